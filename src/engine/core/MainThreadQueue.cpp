@@ -1,0 +1,33 @@
+#include "engine/core/MainThreadQueue.h"
+
+namespace engine {
+
+void MainThreadQueue::Post(Task task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    arrived_.notify_all();
+}
+
+std::size_t MainThreadQueue::Drain() {
+    std::deque<Task> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(tasks_);
+    }
+    for (auto& task : batch) task();
+    return batch.size();
+}
+
+bool MainThreadQueue::WaitForWork(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, timeout, [this] { return !tasks_.empty(); });
+}
+
+std::size_t MainThreadQueue::Pending() const {
+    std::lock_guard lock(mutex_);
+    return tasks_.size();
+}
+
+}  // namespace engine

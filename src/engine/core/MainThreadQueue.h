@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+namespace engine {
+
+// Hands work from any thread to the main thread. Worker threads (service replies, downloads, video
+// decoding) Post() completions; the frame loop Drain()s them once per frame before input, so every
+// reply touches game state on the main thread only, one frame after it arrived, like a network reply.
+class MainThreadQueue {
+public:
+    using Task = std::function<void()>;
+
+    // Safe from any thread.
+    void Post(Task task);
+
+    // Main thread: runs every task posted so far (tasks posted while draining wait for the next call).
+    // Returns how many ran.
+    std::size_t Drain();
+
+    // Main thread: blocks until at least one task is queued or the timeout passes. Tests use it to
+    // wait for a worker's reply without spinning.
+    bool WaitForWork(std::chrono::milliseconds timeout);
+
+    std::size_t Pending() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<Task> tasks_;
+};
+
+}  // namespace engine
