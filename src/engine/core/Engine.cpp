@@ -1,0 +1,133 @@
+#include "engine/core/Engine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/anim/Tweener.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/VisibilitySystem.h"
+#include "engine/ui/UiSystem.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxStepsPerFrame = 8;
+constexpr double kStepEpsilon = 1e-9;
+
+std::string KeyName(SDL_Keycode key) {
+    std::string name = SDL_GetKeyName(key);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    return name;
+}
+
+}  // namespace
+
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)),
+      render_(std::make_unique<RenderSystem>(options_)),
+      audio_(std::make_unique<AudioDevice>(options_)),
+      physics_(std::make_unique<PhysicsWorld>()),
+      ui_(std::make_unique<UiSystem>(*this)),
+      tweens_(std::make_unique<Tweener>()),
+      visibility_(std::make_unique<VisibilitySystem>()),
+      scene_(std::make_unique<Scene>(*this)) {}
+
+Engine::~Engine() {
+    // Components release bodies, sounds and textures through the subsystems, so the scene goes first.
+    scene_.reset();
+}
+
+void Engine::Frame(float unscaledSeconds, bool render) {
+    time.unscaledDeltaTime = unscaledSeconds;
+    time.deltaTime = std::min(unscaledSeconds, time.maximumDeltaTime) * time.timeScale;
+    time.unscaledTime += unscaledSeconds;
+    time.time += time.deltaTime;
+    ++time.frameCount;
+
+    mainThread.Drain();
+    scene_->RunStarts();
+    FixedSteps();
+    ui_->ProcessPointer(input);
+    scene_->RunUpdate();
+    scene_->RunRoutines(time);
+    tweens_->Update(time);
+    scene_->RunLateUpdate();
+    visibility_->Check(*this);
+    if (render) render_->Render(*this);
+    scene_->FlushDestroys();
+    input.EndFrame();
+}
+
+void Engine::FixedSteps() {
+    accumulator_ += time.deltaTime;
+    int steps = 0;
+    while (accumulator_ + kStepEpsilon >= time.fixedDeltaTime && steps < kMaxStepsPerFrame) {
+        scene_->RunFixedUpdate();
+        physics_->Step(*scene_, time.fixedDeltaTime);
+        accumulator_ -= time.fixedDeltaTime;
+        ++steps;
+    }
+    // Catch-up is clamped: after a stall the game slows down instead of bursting through steps.
+    if (steps == kMaxStepsPerFrame) accumulator_ = 0.0;
+}
+
+bool Engine::PollEvents() {
+    SDL_Event event;
+    bool open = true;
+    int windowWidth = render_->Width();
+    int windowHeight = render_->Height();
+    if (SDL_Window* window = render_->Window()) SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    // Mouse coordinates are window points; the screen the game sees is the renderer's output in pixels.
+    const float sx = windowWidth > 0 ? static_cast<float>(render_->Width()) / windowWidth : 1.0f;
+    const float sy = windowHeight > 0 ? static_cast<float>(render_->Height()) / windowHeight : 1.0f;
+    auto toScreen = [&](float x, float y) {
+        return Vec2{x * sx, static_cast<float>(render_->Height()) - y * sy};
+    };
+    while (SDL_PollEvent(&event)) {
+        switch (event.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                    input.PushPointerDown(toScreen(event.button.x, event.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
+                    input.PushPointerUp(toScreen(event.button.x, event.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (event.motion.which != SDL_TOUCH_MOUSEID)
+                    input.PushPointerMove(toScreen(event.motion.x, event.motion.y));
+                break;
+            case SDL_FINGERDOWN:
+                input.PushPointerDown({event.tfinger.x * render_->Width(),
+                                       (1.0f - event.tfinger.y) * render_->Height()});
+                break;
+            case SDL_FINGERUP:
+                input.PushPointerUp({event.tfinger.x * render_->Width(),
+                                     (1.0f - event.tfinger.y) * render_->Height()});
+                break;
+            case SDL_KEYDOWN:
+                if (!event.key.repeat) input.PushKeyDown(KeyName(event.key.keysym.sym));
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    int w = 0;
+                    int h = 0;
+                    SDL_GetRendererOutputSize(render_->Sdl(), &w, &h);
+                    render_->Resize(w, h);
+                }
+                break;
+            default: break;
+        }
+    }
+    return open;
+}
+
+bool Engine::SaveScreenshot(const std::string& pngPath) { return render_->SavePng(pngPath); }
+
+}  // namespace engine

@@ -1,0 +1,91 @@
+#pragma once
+
+// The engine: owns the clock, input, the scene and the subsystems, and runs one frame at a time.
+//
+// Frame order (Engine::Frame):
+//   1. main-thread queue drained (service replies, downloads), pending Start calls
+//   2. fixed steps: while the accumulator of scaled time holds a step of Time::fixedDeltaTime:
+//      FixedUpdate on every behaviour, transforms pushed to bodies, one Box2D step, bodies written back
+//      to transforms, then the step's contact-begin events dispatched as OnCollisionEnter2D
+//   3. user interface takes this frame's pointer events (button clicks)
+//   4. Update on every behaviour, then routines resumed, then tweens advanced
+//   5. LateUpdate, then the visibility check (OnBecameInvisible)
+//   6. render, only when asked (headless runs draw only the frames they capture)
+//   7. deferred destroys, input cleared
+//
+// Ownership: the Scene owns GameObjects, objects own components, the PhysicsWorld owns Box2D bodies on
+// behalf of the Rigidbody2D components. Subsystems are reached from a component through engine().
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Input.h"
+#include "engine/core/MainThreadQueue.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class PhysicsWorld;
+class RenderSystem;
+class Camera;
+class UiSystem;
+class Tweener;
+class AudioDevice;
+class VisibilitySystem;
+
+struct EngineOptions {
+    bool headless = true;            // dummy video and audio drivers, offscreen target, virtual clock
+    int width = 720;                 // window or offscreen target size in pixels
+    int height = 1280;
+    std::string title = "Pillar Hop";
+    std::string assetsDir;           // empty: the build's assets folder
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options);
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine();
+
+    Time time;
+    Input input;
+    MainThreadQueue mainThread;
+
+    const EngineOptions& options() const { return options_; }
+    Scene& scene() { return *scene_; }
+    PhysicsWorld& physics() { return *physics_; }
+    RenderSystem& render() { return *render_; }
+    UiSystem& ui() { return *ui_; }
+    Tweener& tweens() { return *tweens_; }
+    AudioDevice& audio() { return *audio_; }
+
+    // The camera the game is seen through; the first Camera that becomes live claims it.
+    Camera* mainCamera = nullptr;
+
+    // Runs one frame of `unscaledSeconds` real time (headless: exactly 1/60 s). Draws it when `render`.
+    void Frame(float unscaledSeconds, bool render);
+    // Window mode: translates pending SDL events into input; returns false once the window asks to close.
+    bool PollEvents();
+    bool SaveScreenshot(const std::string& pngPath);
+
+    void Quit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+
+private:
+    void FixedSteps();
+
+    EngineOptions options_;
+    std::unique_ptr<RenderSystem> render_;
+    std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<Tweener> tweens_;
+    std::unique_ptr<VisibilitySystem> visibility_;
+    std::unique_ptr<Scene> scene_;
+    double accumulator_ = 0.0;
+    bool quitRequested_ = false;
+};
+
+}  // namespace engine

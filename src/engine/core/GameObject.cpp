@@ -1,0 +1,110 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+GameObject::GameObject(Scene& scene, std::string objectName, std::uint64_t id, bool isTemplate)
+    : name(std::move(objectName)), scene_(&scene), id_(id), template_(isTemplate) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::ActiveInHierarchy() const {
+    if (!activeSelf_) return false;
+    const Transform* parent = transform.Parent();
+    return parent ? parent->gameObject().ActiveInHierarchy() : true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (active == activeSelf_) return;
+    const bool wasActive = ActiveInHierarchy();
+    activeSelf_ = active;
+    if (template_ || scene_->Loading()) return;
+    PropagateActive(wasActive);
+}
+
+// Sends the enable/disable calls down the subtree after this object's own flag changed. Objects that
+// become active for the first time are awoken first.
+void GameObject::PropagateActive(bool wasActive) {
+    const bool nowActive = ActiveInHierarchy();
+    if (wasActive == nowActive) return;
+    if (nowActive && !live_) {
+        Awaken();
+        return;
+    }
+    {
+        for (auto& c : components_) c->OnActiveChanged(nowActive);
+        for (auto& c : components_) {
+            auto* b = dynamic_cast<Behaviour*>(c.get());
+            if (!b || !b->enabled_) continue;
+            if (nowActive && !b->enableSent_) {
+                b->enableSent_ = true;
+                b->OnEnable();
+            } else if (!nowActive && b->enableSent_) {
+                b->enableSent_ = false;
+                scene_->StopRoutinesOf(*b);
+                b->OnDisable();
+            }
+        }
+    }
+    const auto children = transform.Children();
+    for (Transform* child : children) {
+        GameObject& o = child->gameObject();
+        if (o.activeSelf_) o.PropagateActive(wasActive);
+    }
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    component->owner_ = this;
+    Component& ref = *component;
+    components_.push_back(std::move(component));
+    if (template_) return;
+    auto* behaviour = dynamic_cast<Behaviour*>(&ref);
+    if (behaviour) scene_->RegisterBehaviour(*behaviour);
+    if (!live_) return;
+    // Added to an object already in play: it wakes at once, like the object did.
+    ref.OnAttach();
+    if (behaviour) {
+        behaviour->awoken_ = true;
+        behaviour->Awake();
+        if (behaviour->enabled_ && ActiveInHierarchy() && !behaviour->enableSent_) {
+            behaviour->enableSent_ = true;
+            behaviour->OnEnable();
+        }
+    }
+}
+
+// First activation: engine components attach, then every behaviour gets Awake, then OnEnable.
+void GameObject::Awaken() {
+    if (live_ || template_ || destroyed_) return;
+    live_ = true;
+    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->OnAttach();
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(components_[i].get());
+        if (!b || b->awoken_) continue;
+        b->awoken_ = true;
+        b->Awake();
+    }
+    if (destroyed_) return;
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        auto* b = dynamic_cast<Behaviour*>(components_[i].get());
+        if (!b || !b->enabled_ || b->enableSent_ || !ActiveInHierarchy()) continue;
+        b->enableSent_ = true;
+        b->OnEnable();
+    }
+    const auto children = transform.Children();
+    for (Transform* child : children)
+        if (child->gameObject().ActiveInHierarchy()) child->gameObject().Awaken();
+}
+
+ObjectRef::ObjectRef(GameObject* object)
+    : scene_(object ? &object->scene() : nullptr), id_(object ? object->Id() : 0) {}
+
+GameObject* ObjectRef::Get() const {
+    if (!scene_) return nullptr;
+    GameObject* object = scene_->FindById(id_);
+    return object && !object->IsDestroyed() ? object : nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,30 @@
+#include "engine/core/Input.h"
+
+namespace engine {
+
+void Input::PushPointerDown(Vec2 screen) {
+    position_ = screen;
+    held_ = true;
+    pressedThisFrame_ = true;
+    events_.push_back({true, screen});
+}
+
+void Input::PushPointerUp(Vec2 screen) {
+    position_ = screen;
+    held_ = false;
+    releasedThisFrame_ = true;
+    events_.push_back({false, screen});
+}
+
+void Input::PushPointerMove(Vec2 screen) { position_ = screen; }
+
+void Input::PushKeyDown(const std::string& key) { keysThisFrame_.insert(key); }
+
+void Input::EndFrame() {
+    pressedThisFrame_ = false;
+    releasedThisFrame_ = false;
+    events_.clear();
+    keysThisFrame_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+// Pointer and key state of the current frame. Platform events (SDL, scripted input, the autoplay bot) are
+// pushed in before the frame runs; behaviours read them during the frame. Screen coordinates are pixels
+// with the origin at the lower-left corner and y growing upwards.
+class Input {
+public:
+    // Producers (SDL translation, scripted input, tests).
+    void PushPointerDown(Vec2 screen);
+    void PushPointerUp(Vec2 screen);
+    void PushPointerMove(Vec2 screen);
+    void PushKeyDown(const std::string& key);
+
+    // Readers. Button 0 is the primary pointer (first mouse button or first touch).
+    bool GetMouseButtonDown(int button) const { return button == 0 && pressedThisFrame_; }
+    bool GetMouseButtonUp(int button) const { return button == 0 && releasedThisFrame_; }
+    bool GetMouseButton(int button) const { return button == 0 && held_; }
+    Vec2 mousePosition() const { return position_; }
+    bool GetKeyDown(const std::string& key) const { return keysThisFrame_.contains(key); }
+
+    // Where this frame's presses and releases happened, in order, for the user interface.
+    struct PointerEvent {
+        bool down;
+        Vec2 position;
+    };
+    const std::vector<PointerEvent>& PointerEvents() const { return events_; }
+
+    // Called by the engine at the end of a frame: the next frame starts with no new presses.
+    void EndFrame();
+
+private:
+    Vec2 position_{};
+    bool held_ = false;
+    bool pressedThisFrame_ = false;
+    bool releasedThisFrame_ = false;
+    std::vector<PointerEvent> events_;
+    std::unordered_set<std::string> keysThisFrame_;
+};
+
+}  // namespace engine

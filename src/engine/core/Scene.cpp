@@ -1,0 +1,252 @@
+#include "engine/core/Scene.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+Scene::Scene(Engine& engine) : engine_(&engine) {}
+
+Scene::~Scene() {
+    routines_.clear();
+    for (auto& o : objects_)
+        if (o->live_)
+            for (auto& c : o->components_) c->OnDetach();
+    behaviours_.clear();
+    objects_.clear();
+}
+
+GameObject& Scene::Create(std::string name, GameObject* parent, bool isTemplate) {
+    auto object = std::make_unique<GameObject>(*this, std::move(name), nextObjectId_++, isTemplate);
+    GameObject& ref = *object;
+    byId_[ref.Id()] = &ref;
+    objects_.push_back(std::move(object));
+    if (parent) ref.transform.SetParent(&parent->transform, false);
+    return ref;
+}
+
+GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
+    GameObject& object = Create(std::move(name), parent, parent && parent->IsTemplate());
+    if (object.IsTemplate()) return object;
+    if (loading_) {
+        pendingAwake_.push_back(&object);
+    } else if (object.ActiveInHierarchy()) {
+        object.Awaken();
+    }
+    return object;
+}
+
+GameObject& Scene::CreateTemplate(std::string name, GameObject* parent) {
+    return Create(std::move(name), parent, true);
+}
+
+GameObject& Scene::CloneTree(const GameObject& original, GameObject* parent) {
+    GameObject& copy = Create(original.name, parent, false);
+    copy.tag = original.tag;
+    copy.activeSelf_ = original.activeSelf_;
+    copy.transform.localPosition = original.transform.localPosition;
+    copy.transform.localRotation = original.transform.localRotation;
+    copy.transform.localScale = original.transform.localScale;
+    for (const auto& c : original.components_) {
+        auto clone = c->Clone();
+        clone->owner_ = &copy;
+        if (auto* b = dynamic_cast<Behaviour*>(clone.get())) RegisterBehaviour(*b);
+        copy.components_.push_back(std::move(clone));
+    }
+    for (Transform* child : original.transform.Children()) CloneTree(child->gameObject(), &copy);
+    return copy;
+}
+
+GameObject& Scene::Instantiate(const GameObject& original, GameObject* parent) {
+    GameObject& copy = CloneTree(original, parent);
+    if (loading_) {
+        pendingAwake_.push_back(&copy);
+    } else if (copy.ActiveInHierarchy()) {
+        copy.Awaken();
+    }
+    return copy;
+}
+
+void Scene::BeginLoad() { loading_ = true; }
+
+void Scene::EndLoad() {
+    loading_ = false;
+    auto pending = std::move(pendingAwake_);
+    pendingAwake_.clear();
+    for (GameObject* o : pending)
+        if (o->ActiveInHierarchy()) o->Awaken();
+}
+
+void Scene::MarkDestroyed(GameObject& object) {
+    if (object.destroyed_) return;
+    object.destroyed_ = true;
+    for (Transform* child : object.transform.Children()) MarkDestroyed(child->gameObject());
+}
+
+void Scene::Destroy(GameObject& object) {
+    SDL_assert(!object.IsTemplate() && "Destroy takes a live object; templates live as long as the scene");
+    MarkDestroyed(object);
+    pendingDestroy_ = true;
+}
+
+void Scene::DontDestroyOnLoad(GameObject& object) {
+    GameObject* root = &object;
+    while (root->transform.Parent()) root = &root->transform.Parent()->gameObject();
+    root->dontDestroyOnLoad_ = true;
+}
+
+void Scene::Unload() {
+    for (auto& o : objects_) {
+        GameObject* root = o.get();
+        while (root->transform.Parent()) root = &root->transform.Parent()->gameObject();
+        if (!root->dontDestroyOnLoad_) MarkDestroyed(*o);
+    }
+    pendingDestroy_ = true;
+    FlushDestroys();
+}
+
+GameObject* Scene::Find(const std::string& name) const {
+    for (const auto& o : objects_)
+        if (!o->template_ && !o->destroyed_ && o->ActiveInHierarchy() && o->name == name) return o.get();
+    return nullptr;
+}
+
+GameObject* Scene::FindWithTag(const std::string& tag) const {
+    for (const auto& o : objects_)
+        if (!o->template_ && !o->destroyed_ && o->ActiveInHierarchy() && o->tag == tag) return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Scene::FindGameObjectsWithTag(const std::string& tag) const {
+    std::vector<GameObject*> found;
+    for (const auto& o : objects_)
+        if (!o->template_ && !o->destroyed_ && o->ActiveInHierarchy() && o->tag == tag) found.push_back(o.get());
+    return found;
+}
+
+GameObject* Scene::FindById(std::uint64_t id) const {
+    auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : it->second;
+}
+
+void Scene::RegisterBehaviour(Behaviour& behaviour) { behaviours_.push_back(&behaviour); }
+
+// Behaviours added during the walk wait for the next phase; destroyed ones are skipped until the flush.
+template <class F>
+void Scene::ForEachActiveBehaviour(F&& call) {
+    const std::size_t count = behaviours_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = behaviours_[i];
+        GameObject& o = b->gameObject();
+        if (o.destroyed_ || !o.live_ || !b->enabled_ || !b->awoken_ || !o.ActiveInHierarchy()) continue;
+        call(*b);
+    }
+}
+
+void Scene::RunStarts() {
+    ForEachActiveBehaviour([](Behaviour& b) {
+        if (b.started_) return;
+        b.started_ = true;
+        b.Start();
+    });
+}
+
+void Scene::RunFixedUpdate() {
+    ForEachActiveBehaviour([](Behaviour& b) {
+        if (b.started_) b.FixedUpdate();
+    });
+}
+
+void Scene::RunUpdate() {
+    ForEachActiveBehaviour([](Behaviour& b) {
+        if (b.started_) b.Update();
+    });
+}
+
+void Scene::RunLateUpdate() {
+    ForEachActiveBehaviour([](Behaviour& b) {
+        if (b.started_) b.LateUpdate();
+    });
+}
+
+RoutineHandle Scene::StartRoutine(Behaviour& owner, Routine routine) {
+    auto entry = std::make_unique<RoutineEntry>(RoutineEntry{nextRoutineId_++, &owner, std::move(routine)});
+    RoutineEntry& ref = *entry;
+    routines_.push_back(std::move(entry));
+    const RoutineHandle handle{ref.id};
+    // Runs up to its first wait now; the entry stays valid because entries are held by pointer.
+    ref.running = true;
+    const bool more = ref.routine.Step(engine_->time);
+    ref.running = false;
+    if (!more) ref.stopped = true;
+    return handle;
+}
+
+void Scene::StopRoutine(RoutineHandle handle) {
+    for (auto& r : routines_)
+        if (r->id == handle.id) r->stopped = true;
+}
+
+void Scene::StopRoutinesOf(const Behaviour& owner) {
+    for (auto& r : routines_)
+        if (r->owner == &owner) r->stopped = true;
+}
+
+std::size_t Scene::RoutineCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r->stopped; }));
+}
+
+void Scene::RunRoutines(const Time& time) {
+    // Stopped routines are dropped only here, outside any resume, so a routine may stop itself safely.
+    std::erase_if(routines_, [](const auto& r) { return r->stopped && !r->running; });
+    const std::size_t count = routines_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        RoutineEntry& r = *routines_[i];
+        if (r.stopped) continue;
+        r.running = true;
+        const bool more = r.routine.Step(time);
+        r.running = false;
+        if (!more) r.stopped = true;
+    }
+    std::erase_if(routines_, [](const auto& r) { return r->stopped && !r->running; });
+}
+
+void Scene::DestroyNow(GameObject& object) {
+    for (auto& c : object.components_) {
+        auto* b = dynamic_cast<Behaviour*>(c.get());
+        if (!b) continue;
+        StopRoutinesOf(*b);
+        if (b->enableSent_) {
+            b->enableSent_ = false;
+            b->OnDisable();
+        }
+        if (b->awoken_) b->OnDestroy();
+    }
+    if (object.live_)
+        for (auto& c : object.components_) c->OnDetach();
+}
+
+void Scene::FlushDestroys() {
+    if (!pendingDestroy_) return;
+    pendingDestroy_ = false;
+    std::vector<GameObject*> doomed;
+    for (auto& o : objects_)
+        if (o->destroyed_) doomed.push_back(o.get());
+    for (GameObject* o : doomed) DestroyNow(*o);
+    std::erase_if(behaviours_, [](Behaviour* b) { return b->gameObject().destroyed_; });
+    // Routines of destroyed owners are flagged stopped; none is running at the end of a frame.
+    std::erase_if(routines_, [](const auto& r) { return r->stopped && !r->running; });
+    for (GameObject* o : doomed) {
+        if (Transform* parent = o->transform.Parent(); parent && !parent->gameObject().destroyed_)
+            o->transform.SetParent(nullptr, false);
+        byId_.erase(o->Id());
+    }
+    std::erase_if(objects_, [](const auto& o) { return o->destroyed_; });
+    // Anything destroyed by an OnDestroy above goes in the next flush.
+}
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class Engine;
+struct Time;
+
+// Owns every GameObject of the running game and drives the behaviours' lifecycle calls. Templates are
+// objects kept out of play (never updated, drawn or found) that Instantiate clones.
+//
+// While a scene is being assembled (between BeginLoad and EndLoad) Awake is held back, so behaviours see
+// the references the assembly sets on them, as they would with a scene loaded from a file.
+class Scene {
+public:
+    explicit Scene(Engine& engine);
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    Engine& engine() const { return *engine_; }
+
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    GameObject& CreateTemplate(std::string name, GameObject* parent = nullptr);
+    // Deep copy of the object and its children, components included; the copy is live at once.
+    GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    void Destroy(GameObject& object);
+    void DontDestroyOnLoad(GameObject& object);
+
+    void BeginLoad();
+    void EndLoad();
+    // Destroys every object not marked to survive, at once (a scene change).
+    void Unload();
+
+    GameObject* Find(const std::string& name) const;
+    GameObject* FindWithTag(const std::string& tag) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    GameObject* FindById(std::uint64_t id) const;
+    template <class T>
+    T* FindObjectOfType() const {
+        for (const auto& o : objects_)
+            if (!o->template_ && !o->destroyed_)
+                if (auto* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    std::size_t ObjectCount() const { return objects_.size(); }
+    template <class F>
+    void ForEachLiveObject(F&& f) const {
+        for (const auto& o : objects_)
+            if (!o->template_ && !o->destroyed_ && o->ActiveInHierarchy()) f(*o);
+    }
+
+    // Frame phases, called by Engine in frame order.
+    void RunStarts();
+    void RunFixedUpdate();
+    void RunUpdate();
+    void RunRoutines(const Time& time);
+    void RunLateUpdate();
+    void FlushDestroys();
+
+    // Routines (used by Behaviour).
+    RoutineHandle StartRoutine(Behaviour& owner, Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopRoutinesOf(const Behaviour& owner);
+    std::size_t RoutineCount() const;
+
+    // Lifecycle bookkeeping (used by GameObject).
+    void RegisterBehaviour(Behaviour& behaviour);
+    bool Loading() const { return loading_; }
+
+private:
+    struct RoutineEntry {
+        std::uint64_t id;
+        Behaviour* owner;
+        Routine routine;
+        bool stopped = false;
+        bool running = false;
+    };
+
+    GameObject& Create(std::string name, GameObject* parent, bool isTemplate);
+    GameObject& CloneTree(const GameObject& original, GameObject* parent);
+    void MarkDestroyed(GameObject& object);
+    void DestroyNow(GameObject& object);
+    template <class F>
+    void ForEachActiveBehaviour(F&& call);
+
+    Engine* engine_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::unordered_map<std::uint64_t, GameObject*> byId_;
+    std::vector<Behaviour*> behaviours_;
+    std::vector<std::unique_ptr<RoutineEntry>> routines_;
+    std::vector<GameObject*> pendingAwake_;
+    std::uint64_t nextObjectId_ = 1;
+    std::uint64_t nextRoutineId_ = 1;
+    bool loading_ = false;
+    bool pendingDestroy_ = false;
+};
+
+}  // namespace engine
