@@ -11,7 +11,7 @@ void Behaviour::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
     GameObject& object = gameObject();
-    if (!object.live_ || object.IsTemplate() || !object.ActiveInHierarchy()) return;
+    if (!object.IsLive() || object.IsTemplate() || !object.ActiveInHierarchy()) return;
     if (enabled && !enableSent_) {
         enableSent_ = true;
         OnEnable();

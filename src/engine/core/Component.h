@@ -31,6 +31,7 @@ public:
 
 private:
     friend class GameObject;
+    friend class Scene;
     GameObject* owner_ = nullptr;
 };
 

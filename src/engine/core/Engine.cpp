@@ -10,6 +10,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/VisibilitySystem.h"
+#include "engine/storage/SettingsStore.h"
 #include "engine/ui/UiSystem.h"
 
 namespace engine {
@@ -28,13 +29,15 @@ std::string KeyName(SDL_Keycode key) {
 }  // namespace
 
 Engine::Engine(EngineOptions options)
-    : options_(std::move(options)),
+    : random(options.seed),
+      options_(std::move(options)),
       render_(std::make_unique<RenderSystem>(options_)),
       audio_(std::make_unique<AudioDevice>(options_)),
       physics_(std::make_unique<PhysicsWorld>()),
       ui_(std::make_unique<UiSystem>(*this)),
       tweens_(std::make_unique<Tweener>()),
       visibility_(std::make_unique<VisibilitySystem>()),
+      settings_(std::make_unique<SettingsStore>(options_.dataDir)),
       scene_(std::make_unique<Scene>(*this)) {}
 
 Engine::~Engine() {

@@ -16,11 +16,13 @@
 // Ownership: the Scene owns GameObjects, objects own components, the PhysicsWorld owns Box2D bodies on
 // behalf of the Rigidbody2D components. Subsystems are reached from a component through engine().
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/core/Input.h"
 #include "engine/core/MainThreadQueue.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 
@@ -33,6 +35,7 @@ class UiSystem;
 class Tweener;
 class AudioDevice;
 class VisibilitySystem;
+class SettingsStore;
 
 struct EngineOptions {
     bool headless = true;            // dummy video and audio drivers, offscreen target, virtual clock
@@ -40,6 +43,8 @@ struct EngineOptions {
     int height = 1280;
     std::string title = "Pillar Hop";
     std::string assetsDir;           // empty: the build's assets folder
+    std::string dataDir;             // settings and service files; empty keeps settings in memory
+    std::uint64_t seed = 1;
 };
 
 class Engine {
@@ -52,6 +57,7 @@ public:
     Time time;
     Input input;
     MainThreadQueue mainThread;
+    Random random;
 
     const EngineOptions& options() const { return options_; }
     Scene& scene() { return *scene_; }
@@ -60,6 +66,7 @@ public:
     UiSystem& ui() { return *ui_; }
     Tweener& tweens() { return *tweens_; }
     AudioDevice& audio() { return *audio_; }
+    SettingsStore& settings() { return *settings_; }
 
     // The camera the game is seen through; the first Camera that becomes live claims it.
     Camera* mainCamera = nullptr;
@@ -83,6 +90,7 @@ private:
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<Tweener> tweens_;
     std::unique_ptr<VisibilitySystem> visibility_;
+    std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<Scene> scene_;
     double accumulator_ = 0.0;
     bool quitRequested_ = false;

@@ -31,6 +31,7 @@ public:
     Scene& scene() const { return *scene_; }
     bool IsTemplate() const { return template_; }
     bool IsDestroyed() const { return destroyed_; }
+    bool IsLive() const { return live_; }
 
     bool ActiveSelf() const { return activeSelf_; }
     bool ActiveInHierarchy() const;

@@ -1,0 +1,156 @@
+#include "game/UIManager.h"
+
+#include <cmath>
+#include <string>
+
+#include "economy/CoinWallet.h"
+#include "economy/GlobalValues.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiSystem.h"
+#include "game/AudioManager.h"
+#include "game/GameManager.h"
+#include "game/ScoreManager.h"
+#include "monetisation/AdmobBanner.h"
+#include "panels/InfoDialog.h"
+
+namespace game {
+
+namespace {
+
+// Seconds are shown as a whole number: 10, 9, ... 0.
+std::string WholeSeconds(float seconds) { return std::to_string(std::lround(seconds)); }
+
+void PlayClick() {
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayEffects(audio->buttonClick);
+}
+
+}  // namespace
+
+void UIManager::Start() {
+    ShowPanels(Screen::MainMenu);
+    gameState = GameState::MENU;
+}
+
+void UIManager::ShowPanels(Screen screen) {
+    mainMenuGui->SetActive(screen == Screen::MainMenu);
+    pauseGui->SetActive(false);
+    gameplayGui->SetActive(screen == Screen::Gameplay);
+    gameOverGui->SetActive(screen == Screen::GameOver);
+}
+
+void UIManager::endless() {
+    PlayClick();
+    ShowGameplay();
+    if (auto* ads = monetisation::AdmobBanner::admob()) ads->RequestInterstitial();
+}
+
+void UIManager::ShowGameplay() {
+    ShowPanels(Screen::Gameplay);
+    gameState = GameState::PLAYING;
+    GameManager::Instance()->checkplayersprite();
+    PlayClick();
+}
+
+void UIManager::ShowMainMenu() {
+    const bool wasPaused = gameState == GameState::PAUSED;
+    ScoreManager::Instance()->currentScoreLabel->text = "0";
+    ShowPanels(Screen::MainMenu);
+    gameState = GameState::MENU;
+    PlayClick();
+    GameManager::Instance()->ClearScene();
+    if (wasPaused) engine().time.timeScale = 1.0f;
+    GameManager::Instance()->CreateScene();
+}
+
+void UIManager::ShowPauseMenu() {
+    if (gameState == GameState::PAUSED) return;
+    pauseGui->SetActive(true);
+    engine().time.timeScale = 0.0f;
+    gameState = GameState::PAUSED;
+    PlayClick();
+}
+
+void UIManager::HidePauseMenu() {
+    pauseGui->SetActive(false);
+    engine().time.timeScale = 1.0f;
+    gameState = GameState::PLAYING;
+    PlayClick();
+}
+
+void UIManager::ShowGameOver() {
+    if (ScoreManager::Instance()->currentScore < economy::GlobalValues::Instance()->playerrealive) {
+        ShowMainMenu();
+        return;
+    }
+    ShowPanels(Screen::GameOver);
+    gameState = GameState::GAMEOVER;
+    watchadend = StartCoroutine(Watchadsend());
+}
+
+void UIManager::ShowCountdown() {
+    Watchads->fillAmount = totaltime > 0.0f ? timeRemaining / totaltime : 0.0f;
+    Watchads_Text->text = WholeSeconds(timeRemaining);
+}
+
+engine::Routine UIManager::Watchadsend() {
+    timeRemaining = totaltime;
+    ShowCountdown();
+    co_await engine::WaitForSeconds{1.0f};
+    while (timeRemaining > 0.0f) {
+        timeRemaining -= 1.0f;
+        ShowCountdown();
+        co_await engine::WaitForSeconds{1.0f};
+    }
+    StopCoroutine(watchadend);
+    ShowMainMenu();
+}
+
+bool UIManager::AdvertReady() {
+    auto* ads = monetisation::AdmobBanner::admob();
+    if (ads && ads->isloaded()) return true;
+    if (popUpPanel) {
+        popUpPanel->ShowAsInfo(kAdvertTitle, kAdsNotReady, nullptr);
+    } else {
+        engine::LogWarning(std::string(kAdvertTitle) + ": " + kAdsNotReady);
+    }
+    return false;
+}
+
+void UIManager::WatchAdsForContinue() {
+    if (!AdvertReady()) return;
+    monetisation::AdmobBanner::admob()->showrewarded([this](bool rewarded) {
+        if (!rewarded) return;
+        gameState = GameState::PLAYING;
+        ScoreManager& score = *ScoreManager::Instance();
+        score.currentScore = score.current;
+        ShowPanels(Screen::Gameplay);
+        StopCoroutine(watchadend);
+        GameManager::Instance()->resta();
+    });
+}
+
+void UIManager::Watchadsforcoins() {
+    if (!AdvertReady()) return;
+    monetisation::AdmobBanner::admob()->showcoinsReward([this](bool rewarded) {
+        if (!rewarded) return;
+        if (wallet) {
+            wallet->AddCash("CN", economy::GlobalValues::Instance()->adsreward);
+        } else {
+            engine::LogWarning("coin reward earned but no wallet is available");
+        }
+    });
+}
+
+bool UIManager::IsButton() const {
+    auto& e = engine();
+    for (engine::GameObject* hit : e.ui().RaycastAll(e.input.mousePosition()))
+        if (hit->GetComponent<engine::Button>()) return true;
+    return false;
+}
+
+}  // namespace game

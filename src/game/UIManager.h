@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "game/GameState.h"
+
+namespace engine {
+class GameObject;
+class Image;
+class Text;
+}  // namespace engine
+
+namespace economy {
+class CoinWallet;
+}
+namespace panels {
+class InfoDialog;
+}
+
+namespace game {
+
+// Owns the game's state and its four screens (main menu, gameplay, pause, game over): switches them,
+// pauses through the time scale, runs the continue countdown and starts the two rewarded adverts.
+class UIManager : public engine::Cloneable<UIManager, engine::Behaviour> {
+public:
+    engine::GameObject* mainMenuGui = nullptr;
+    engine::GameObject* pauseGui = nullptr;
+    engine::GameObject* gameplayGui = nullptr;
+    engine::GameObject* gameOverGui = nullptr;
+    GameState gameState = GameState::MENU;
+    engine::Image* Watchads = nullptr;
+    engine::Text* Watchads_Text = nullptr;
+    engine::RoutineHandle watchadend;
+    float timeRemaining = 0.0f;
+    float totaltime = 10.0f;
+
+    // Services of other subsystems, set by the scene.
+    panels::InfoDialog* popUpPanel = nullptr;
+    economy::CoinWallet* wallet = nullptr;
+
+    static constexpr const char* kAdvertTitle = "Advertisement";
+    static constexpr const char* kAdsNotReady = "Ads Not Ready....Please Try Again Later";
+
+    void Start() override;
+
+    void endless();
+    void ShowGameplay();
+    void ShowMainMenu();
+    void ShowPauseMenu();
+    void HidePauseMenu();
+    void ShowGameOver();
+    void WatchAdsForContinue();
+    void Watchadsforcoins();
+    engine::Routine Watchadsend();
+    bool IsButton() const;
+
+private:
+    enum class Screen { MainMenu, Gameplay, GameOver };
+    void ShowPanels(Screen screen);
+    bool AdvertReady();
+    void ShowCountdown();
+};
+
+}  // namespace game

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <functional>
+
+#include "engine/core/Behaviour.h"
+
+namespace monetisation {
+
+// The advert controller the game screens talk to. This base knows no advert network: no rewarded video
+// is ever loaded and no interstitial is shown, so the screens take their "not ready" path. A network
+// controller derives from it and overrides the five operations.
+class AdmobBanner : public engine::Cloneable<AdmobBanner, engine::Behaviour> {
+public:
+    using Completed = std::function<void(bool)>;
+
+    static AdmobBanner* admob() { return admob_; }
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    virtual bool isloaded() { return false; }
+    virtual void showrewarded(Completed completed) { Finish(completed, false); }
+    virtual void showcoinsReward(Completed completed) { Finish(completed, false); }
+    virtual void showshopReward(Completed completed) { Finish(completed, false); }
+    virtual void RequestInterstitial() {}
+
+protected:
+    static void Finish(const Completed& completed, bool rewarded) {
+        if (completed) completed(rewarded);
+    }
+
+private:
+    static inline AdmobBanner* admob_ = nullptr;
+};
+
+}  // namespace monetisation
