@@ -1,0 +1,32 @@
+#include "platform/common/ServiceError.h"
+
+namespace platform {
+
+std::string_view ErrorCodeName(ErrorCode code) {
+    switch (code) {
+        case ErrorCode::NotAuthenticated:
+            return "NotAuthenticated";
+        case ErrorCode::InvalidArgument:
+            return "InvalidArgument";
+        case ErrorCode::NotFound:
+            return "NotFound";
+        case ErrorCode::AlreadyExists:
+            return "AlreadyExists";
+        case ErrorCode::Unavailable:
+            return "Unavailable";
+        case ErrorCode::Aborted:
+            return "Aborted";
+        case ErrorCode::Internal:
+            return "Internal";
+    }
+    return "Unknown";
+}
+
+ServiceError ServiceError::Make(ErrorCode code, std::string message) {
+    ServiceError error;
+    error.code = code;
+    error.ErrorMessage = std::move(message);
+    return error;
+}
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+#include "platform/common/SqliteConnection.h"
+
+namespace platform {
+
+SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout)
+    : file_(file) {
+    const int opened = sqlite3_open_v2(
+        file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (opened != SQLITE_OK) {
+        const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(opened);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw SqliteError(opened, "cannot open " + file.string() + ": " + message);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    Check(sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count())), "set busy timeout");
+    Execute("PRAGMA journal_mode=WAL");
+    Execute("PRAGMA synchronous=NORMAL");
+    Execute("PRAGMA foreign_keys=ON");
+}
+
+SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
+
+void SqliteConnection::Execute(const std::string& sql) {
+    char* message = nullptr;
+    const int result = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message);
+    if (result != SQLITE_OK) {
+        std::string text = message ? message : sqlite3_errstr(result);
+        sqlite3_free(message);
+        throw SqliteError(result, file_.filename().string() + ": " + text + " (in: " + sql + ")");
+    }
+}
+
+void SqliteConnection::Check(int result, const char* what) const {
+    if (result == SQLITE_OK || result == SQLITE_ROW || result == SQLITE_DONE) return;
+    throw SqliteError(result, file_.filename().string() + ": " + what + ": " + sqlite3_errmsg(db_));
+}
+
+ImmediateTransaction::ImmediateTransaction(SqliteConnection& connection) : connection_(connection) {
+    connection_.Execute("BEGIN IMMEDIATE");
+}
+
+ImmediateTransaction::~ImmediateTransaction() {
+    if (open_) sqlite3_exec(connection_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void ImmediateTransaction::Commit() {
+    connection_.Execute("COMMIT");
+    open_ = false;
+}
+
+}  // namespace platform

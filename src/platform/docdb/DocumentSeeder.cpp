@@ -1,0 +1,104 @@
+#include "platform/docdb/DocumentSeeder.h"
+
+#include <SDL_log.h>
+
+#include <cctype>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace platform::docdb {
+
+DocumentSeeder::DocumentSeeder(std::filesystem::path assetsDir) : assetsDir_(std::move(assetsDir)) {}
+
+std::vector<std::filesystem::path> DocumentSeeder::DefaultSeedFiles(const std::filesystem::path& assetsDir) {
+    return {assetsDir / "data" / "catalog.json", assetsDir / "data" / "ourgames.json"};
+}
+
+int DocumentSeeder::SeedFiles(DocumentStore& store, const std::vector<std::filesystem::path>& files) const {
+    int written = 0;
+    for (const auto& file : files) {
+        Seed seed;
+        try {
+            seed = Load(file);
+        } catch (const DocFormatError& error) {
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "seed file %s skipped: %s", file.c_str(),
+                         error.what());
+            continue;
+        }
+        auto outcome = store.Seed(seed.collection, seed.id, seed.fields);
+        if (!outcome.Ok()) {
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "seeding %s/%s failed: %s", seed.collection.c_str(),
+                         seed.id.c_str(), outcome.Error().ErrorMessage.c_str());
+        } else if (outcome.Value()) {
+            SDL_Log("seeded document %s/%s from %s", seed.collection.c_str(), seed.id.c_str(),
+                    file.filename().c_str());
+            ++written;
+        }
+    }
+    return written;
+}
+
+DocumentSeeder::Seed DocumentSeeder::Load(const std::filesystem::path& file) const {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw DocFormatError("cannot read " + file.string());
+    std::stringstream text;
+    text << in.rdbuf();
+    nlohmann::json json;
+    try {
+        json = nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::parse_error& error) {
+        throw DocFormatError(std::string("not valid JSON: ") + error.what());
+    }
+    if (!json.is_object() || !json.contains("collection") || !json["collection"].is_string() ||
+        !json.contains("id") || !json["id"].is_string() || !json.contains("fields")) {
+        throw DocFormatError("expected {\"collection\": text, \"id\": text, \"fields\": object}");
+    }
+    Seed seed{json["collection"].get<std::string>(), json["id"].get<std::string>(),
+              DocMapFromJson(json["fields"])};
+    if (seed.collection.empty() || seed.id.empty())
+        throw DocFormatError("collection and id must not be empty");
+    ResolveAssets(seed.fields, file);
+    return seed;
+}
+
+void DocumentSeeder::ResolveAssets(DocMap& map, const std::filesystem::path& file) const {
+    for (auto& [key, value] : map) ResolveAsset(value, file);
+}
+
+void DocumentSeeder::ResolveAsset(DocValue& value, const std::filesystem::path& file) const {
+    if (DocMap* nested = value.AsMap()) {
+        ResolveAssets(*nested, file);
+        return;
+    }
+    const std::string* text = value.AsText();
+    if (!text || !text->starts_with(kAssetPrefix)) return;
+    const std::string relative = text->substr(kAssetPrefix.size());
+    if (!std::filesystem::exists(assetsDir_ / relative)) {
+        // Still seeded: the download reports the missing file when the game asks for it.
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s names a missing asset: %s", file.filename().c_str(),
+                    relative.c_str());
+    }
+    value = AssetAddress(relative);
+}
+
+std::string DocumentSeeder::AssetAddress(const std::string& relativePath) const {
+    const std::string path =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(assetsDir_) / relativePath)
+            .generic_string();
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string address = "file://";
+    for (unsigned char c : path) {
+        const bool safe = std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+        if (safe) {
+            address += static_cast<char>(c);
+        } else {
+            address += '%';
+            address += kHex[c >> 4];
+            address += kHex[c & 0xf];
+        }
+    }
+    return address;
+}
+
+}  // namespace platform::docdb
