@@ -1,6 +1,7 @@
 #include "platform/backend/EmbeddedGameBackend.h"
 
-#include <SDL_log.h>
+#include "engine/core/Log.h"
+
 
 namespace platform::backend {
 
@@ -12,7 +13,7 @@ EmbeddedGameBackend::EmbeddedGameBackend(engine::MainThreadQueue& queue, Options
             BackendServer::Options{options.dataDir, options.titleId, std::move(options.facebook)});
     } catch (const std::exception& error) {
         openError_ = std::string("game backend unavailable: ") + error.what();
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s", openError_.c_str());
+        engine::LogError(openError_);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "platform/common/ServiceWorker.h"
 
-#include <SDL_log.h>
+#include "engine/core/Log.h"
 
 namespace platform {
 
@@ -51,7 +51,7 @@ std::optional<ServiceError> ServiceWorker::DrawFault() {
     if (faults_.failureShare <= 0.0) return std::nullopt;
     std::uniform_real_distribution<double> draw(0.0, 1.0);
     if (draw(faultDraws_) >= faults_.failureShare) return std::nullopt;
-    SDL_LogDebug(SDL_LOG_CATEGORY_APPLICATION, "%s: injected a failure", serviceName_.c_str());
+    engine::LogInfo(serviceName_ + ": injected a failure");
     return ServiceError::Make(ErrorCode::Unavailable, kInjectedFaultMessage);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/docdb/DocumentSeeder.h"
 
-#include <SDL_log.h>
+#include "engine/core/Log.h"
+
 
 #include <cctype>
 #include <fstream>
@@ -22,17 +23,14 @@ int DocumentSeeder::SeedFiles(DocumentStore& store, const std::vector<std::files
         try {
             seed = Load(file);
         } catch (const DocFormatError& error) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "seed file %s skipped: %s", file.c_str(),
-                         error.what());
+            engine::LogError("seed file " + file.string() + " skipped: " + error.what());
             continue;
         }
         auto outcome = store.Seed(seed.collection, seed.id, seed.fields);
         if (!outcome.Ok()) {
-            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "seeding %s/%s failed: %s", seed.collection.c_str(),
-                         seed.id.c_str(), outcome.Error().ErrorMessage.c_str());
+            engine::LogError("seeding " + seed.collection + "/" + seed.id + " failed: " + outcome.Error().ErrorMessage);
         } else if (outcome.Value()) {
-            SDL_Log("seeded document %s/%s from %s", seed.collection.c_str(), seed.id.c_str(),
-                    file.filename().c_str());
+            engine::LogInfo("seeded document " + seed.collection + "/" + seed.id + " from " + file.filename().string());
             ++written;
         }
     }
@@ -76,8 +74,7 @@ void DocumentSeeder::ResolveAsset(DocValue& value, const std::filesystem::path& 
     const std::string relative = text->substr(kAssetPrefix.size());
     if (!std::filesystem::exists(assetsDir_ / relative)) {
         // Still seeded: the download reports the missing file when the game asks for it.
-        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s names a missing asset: %s", file.filename().c_str(),
-                    relative.c_str());
+        engine::LogWarning(file.filename().string() + " names a missing asset: " + relative);
     }
     value = AssetAddress(relative);
 }

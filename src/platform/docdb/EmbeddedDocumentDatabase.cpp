@@ -1,6 +1,7 @@
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
 
-#include <SDL_log.h>
+#include "engine/core/Log.h"
+
 
 #include "platform/docdb/DocumentSeeder.h"
 
@@ -14,7 +15,7 @@ EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(engine::MainThreadQueue& queu
         store_ = std::make_unique<DocumentStore>(file);
     } catch (const std::exception& error) {
         openError_ = std::string("document database unavailable: ") + error.what();
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s", openError_.c_str());
+        engine::LogError(openError_);
         return;
     }
     const auto seedFiles =

@@ -1,0 +1,151 @@
+#include "admin/AdminTool.h"
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "platform/backend/BackendDatabase.h"
+#include "platform/backend/BackendServer.h"
+#include "platform/docdb/DocumentStore.h"
+#include "platform/docdb/EmbeddedDocumentDatabase.h"
+
+namespace admin {
+namespace {
+
+using platform::docdb::DocumentStore;
+using platform::docdb::EmbeddedDocumentDatabase;
+
+nlohmann::json SnapshotJson(const std::string& collection,
+                            const platform::docdb::DocumentSnapshot& snapshot) {
+    nlohmann::json json = {{"collection", collection}, {"id", snapshot.id}, {"exists", snapshot.exists}};
+    if (snapshot.exists) json["data"] = platform::docdb::DocMapToJson(snapshot.data);
+    return json;
+}
+
+}  // namespace
+
+AdminTool::AdminTool(std::filesystem::path dataDir, std::ostream& out, std::ostream& err)
+    : dataDir_(std::move(dataDir)), out_(out), err_(err) {}
+
+template <class Body>
+int AdminTool::Guarded(Body&& body) {
+    try {
+        return body();
+    } catch (const std::exception& error) {
+        err_ << "pillarhop-admin: " << error.what() << '\n';
+        return kExitFailed;
+    }
+}
+
+int AdminTool::DocGet(const std::string& collection, const std::string& id) {
+    return Guarded([&] {
+        DocumentStore store(dataDir_ / EmbeddedDocumentDatabase::kFileName);
+        auto outcome = store.Get(collection, id);
+        if (!outcome.Ok()) {
+            err_ << "pillarhop-admin: " << outcome.Error().ErrorMessage << '\n';
+            return kExitFailed;
+        }
+        out_ << SnapshotJson(collection, outcome.Value()).dump(2) << '\n';
+        if (!outcome.Value().exists) {
+            err_ << "pillarhop-admin: no document " << collection << "/" << id << '\n';
+            return kExitFailed;
+        }
+        return kExitOk;
+    });
+}
+
+int AdminTool::DocList(const std::string& collection) {
+    return Guarded([&] {
+        DocumentStore store(dataDir_ / EmbeddedDocumentDatabase::kFileName);
+        auto outcome = store.List(collection);
+        if (!outcome.Ok()) {
+            err_ << "pillarhop-admin: " << outcome.Error().ErrorMessage << '\n';
+            return kExitFailed;
+        }
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& snapshot : outcome.Value()) list.push_back(SnapshotJson(collection, snapshot));
+        out_ << list.dump(2) << '\n';
+        return kExitOk;
+    });
+}
+
+int AdminTool::DocSet(const std::string& collection, const std::string& id, const std::string& json,
+                      bool merge) {
+    platform::docdb::DocMap data;
+    try {
+        data = platform::docdb::ParseDocMap(json);
+    } catch (const platform::docdb::DocFormatError& error) {
+        err_ << "pillarhop-admin: bad document JSON: " << error.what() << '\n';
+        return kExitBadArguments;
+    }
+    return Guarded([&] {
+        DocumentStore store(dataDir_ / EmbeddedDocumentDatabase::kFileName);
+        auto written =
+            store.Set(collection, id, data,
+                      merge ? platform::docdb::SetOptions::Merge : platform::docdb::SetOptions::Overwrite);
+        if (!written.Ok()) {
+            err_ << "pillarhop-admin: " << written.Error().ErrorMessage << '\n';
+            return written.Error().code == platform::ErrorCode::InvalidArgument ? kExitBadArguments
+                                                                                : kExitFailed;
+        }
+        auto stored = store.Get(collection, id);
+        if (!stored.Ok()) {
+            err_ << "pillarhop-admin: written, but reading it back failed: " << stored.Error().ErrorMessage
+                 << '\n';
+            return kExitFailed;
+        }
+        out_ << SnapshotJson(collection, stored.Value()).dump(2) << '\n';
+        return kExitOk;
+    });
+}
+
+int AdminTool::DocDelete(const std::string& collection, const std::string& id) {
+    return Guarded([&] {
+        DocumentStore store(dataDir_ / EmbeddedDocumentDatabase::kFileName);
+        auto existing = store.Get(collection, id);
+        auto erased = store.Delete(collection, id);
+        if (!erased.Ok()) {
+            err_ << "pillarhop-admin: " << erased.Error().ErrorMessage << '\n';
+            return erased.Error().code == platform::ErrorCode::InvalidArgument ? kExitBadArguments
+                                                                               : kExitFailed;
+        }
+        const bool existed = existing.Ok() && existing.Value().exists;
+        out_ << nlohmann::json{{"collection", collection}, {"id", id}, {"deleted", existed}}.dump(2) << '\n';
+        return kExitOk;
+    });
+}
+
+int AdminTool::BackendPlayers(std::int64_t limit) {
+    return Guarded([&] {
+        platform::backend::BackendDatabase database(dataDir_ / platform::backend::BackendServer::kFileName);
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& player : database.Players(limit)) {
+            nlohmann::json entry = {{"PlayFabId", player.playFabId},
+                                    {"DisplayName", player.displayName},
+                                    {"AvatarUrl", player.avatarUrl},
+                                    {"CreatedMs", player.createdMs},
+                                    {"AndroidDeviceIds", database.DevicesOf(player.key)},
+                                    {"Statistics", database.StatisticsOf(player.key)}};
+            if (auto facebook = database.FacebookOf(player.key)) entry["FacebookId"] = *facebook;
+            list.push_back(std::move(entry));
+        }
+        out_ << list.dump(2) << '\n';
+        return kExitOk;
+    });
+}
+
+int AdminTool::BackendLeaderboard(const std::string& statistic, int top) {
+    return Guarded([&] {
+        platform::backend::BackendDatabase database(dataDir_ / platform::backend::BackendServer::kFileName);
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& row : database.Leaderboard(statistic, 0, top)) {
+            list.push_back({{"Position", row.position},
+                            {"PlayFabId", row.player.playFabId},
+                            {"DisplayName", row.player.displayName},
+                            {"StatValue", row.value}});
+        }
+        out_ << list.dump(2) << '\n';
+        return kExitOk;
+    });
+}
+
+}  // namespace admin

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+
+namespace admin {
+
+// Exit statuses of pillarhop-admin: 1 when the data could not be read or written (or the document
+// asked for does not exist), 2 when the command line itself is wrong.
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitBadArguments = 2;
+
+// The operator's view of the embedded services of one data folder. Each command prints one JSON value
+// on `out` and explains failures on `err`; it returns the exit status.
+class AdminTool {
+public:
+    AdminTool(std::filesystem::path dataDir, std::ostream& out, std::ostream& err);
+
+    int DocGet(const std::string& collection, const std::string& id);
+    int DocList(const std::string& collection);
+    int DocSet(const std::string& collection, const std::string& id, const std::string& json, bool merge);
+    int DocDelete(const std::string& collection, const std::string& id);
+    int BackendPlayers(std::int64_t limit);
+    int BackendLeaderboard(const std::string& statistic, int top);
+
+private:
+    template <class Body>
+    int Guarded(Body&& body);
+
+    std::filesystem::path dataDir_;
+    std::ostream& out_;
+    std::ostream& err_;
+};
+
+}  // namespace admin

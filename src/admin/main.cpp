@@ -1,0 +1,67 @@
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <filesystem>
+#include <iostream>
+
+#include "admin/AdminTool.h"
+
+// pillarhop-admin --data-dir DIR COMMAND ...: inspect and repair the embedded services of a data folder.
+int main(int argc, char** argv) {
+    CLI::App app("Inspect and repair the embedded online services of a Pillar Hop data folder",
+                 "pillarhop-admin");
+    std::string dataDir;
+    app.add_option("--data-dir", dataDir, "the game's data folder")
+        ->required()
+        ->check(CLI::ExistingDirectory);
+    app.require_subcommand(1);
+
+    std::string collection;
+    std::string id;
+    std::string json;
+    bool merge = false;
+    CLI::App* doc = app.add_subcommand("doc", "documents of the document database");
+    doc->require_subcommand(1);
+    CLI::App* docGet = doc->add_subcommand("get", "print one document");
+    docGet->add_option("COLLECTION", collection)->required();
+    docGet->add_option("ID", id)->required();
+    CLI::App* docList = doc->add_subcommand("list", "print every document of a collection");
+    docList->add_option("COLLECTION", collection)->required();
+    CLI::App* docSet = doc->add_subcommand("set", "write a document from a JSON object");
+    docSet->add_option("COLLECTION", collection)->required();
+    docSet->add_option("ID", id)->required();
+    docSet->add_option("JSON", json)->required();
+    docSet->add_flag("--merge", merge, "merge into the stored document instead of replacing it");
+    CLI::App* docDelete = doc->add_subcommand("delete", "delete a document");
+    docDelete->add_option("COLLECTION", collection)->required();
+    docDelete->add_option("ID", id)->required();
+
+    std::string statistic;
+    std::int64_t limit = 1000;
+    int top = 10;
+    CLI::App* backend = app.add_subcommand("backend", "accounts and statistics of the game backend");
+    backend->require_subcommand(1);
+    CLI::App* players = backend->add_subcommand("players", "print the players");
+    players->add_option("--limit", limit, "at most this many players (default 1000)")
+        ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 40));
+    CLI::App* leaderboard = backend->add_subcommand("leaderboard", "print the top of a statistic's board");
+    leaderboard->add_option("STATISTIC", statistic)->required();
+    leaderboard->add_option("--top", top, "number of rows (default 10)")->check(CLI::Range(1, 1000000));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        app.exit(error);
+        return admin::kExitBadArguments;
+    }
+
+    admin::AdminTool tool(dataDir, std::cout, std::cerr);
+    if (*docGet) return tool.DocGet(collection, id);
+    if (*docList) return tool.DocList(collection);
+    if (*docSet) return tool.DocSet(collection, id, json, merge);
+    if (*docDelete) return tool.DocDelete(collection, id);
+    if (*players) return tool.BackendPlayers(limit);
+    if (*leaderboard) return tool.BackendLeaderboard(statistic, top);
+    return admin::kExitBadArguments;
+}
