@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <charconv>
+#include <thread>
+
+#include "platform/ServiceAwait.h"
+#include "platform/TempDir.h"
+#include "platform/docdb/DocumentStore.h"
+#include "platform/docdb/EmbeddedDocumentDatabase.h"
+
+namespace platform::docdb {
+namespace {
+
+const std::string kCollection = "PlayerId";
+const std::string kPlayer = "Guest12345_0123456789ABCDEF";
+
+// The wallet's read-check-write of the text balance: parse, refuse to go below zero, write back as text.
+TransactionFunction AddCoins(int amount) {
+    return [amount](const DocumentSnapshot& snapshot) {
+        const DocValue* field = snapshot.Field("TotalCoin");
+        const std::string* text = field ? field->AsText() : nullptr;
+        if (!text) return TransactionDecision::Abort("TotalCoin is not text");
+        long long balance = 0;
+        const auto parsed = std::from_chars(text->data(), text->data() + text->size(), balance);
+        if (parsed.ec != std::errc() || parsed.ptr != text->data() + text->size()) {
+            return TransactionDecision::Abort("TotalCoin is not a number");
+        }
+        if (balance + amount < 0) return TransactionDecision::Abort("not enough coins");
+        return TransactionDecision::Update(DocMap{{"TotalCoin", DocValue(std::to_string(balance + amount))}});
+    };
+}
+
+class DocumentTransactionConcurrencyTest : public ::testing::Test {
+protected:
+    void SetBalance(const std::string& coins) {
+        DocumentStore store(dir.Path() / EmbeddedDocumentDatabase::kFileName);
+        ASSERT_TRUE(store
+                        .Set(kCollection, kPlayer,
+                             DocMap{{"TotalCoin", DocValue(coins)}, {"Trophies", DocValue(4)}},
+                             SetOptions::Overwrite)
+                        .Ok());
+    }
+    std::string Balance() {
+        DocumentStore store(dir.Path() / EmbeddedDocumentDatabase::kFileName);
+        auto snapshot = store.Get(kCollection, kPlayer);
+        EXPECT_TRUE(snapshot.Ok());
+        EXPECT_EQ(snapshot.Value().data.at("Trophies"), DocValue(4)) << "other fields must survive";
+        return *snapshot.Value().data.at("TotalCoin").AsText();
+    }
+    // Runs `amounts` as transactions through one database object with its own queue, as one game
+    // process would; returns how many committed.
+    int RunWallet(const std::vector<int>& amounts) {
+        engine::MainThreadQueue queue;
+        EmbeddedDocumentDatabase database(queue,
+                                          {dir.Path(), PILLARHOP_ASSETS_DIR, {dir.Path() / "none.json"}, {}});
+        int answered = 0;
+        int committed = 0;
+        for (int amount : amounts) {
+            database.RunTransaction(
+                kCollection, kPlayer, AddCoins(amount),
+                [&](const DocumentSnapshot&) {
+                    ++answered;
+                    ++committed;
+                },
+                [&](const ServiceError&) { ++answered; });
+        }
+        testing::PumpUntil(queue, [&] { return answered == static_cast<int>(amounts.size()); });
+        return committed;
+    }
+
+    testing::TempDir dir;
+};
+
+TEST_F(DocumentTransactionConcurrencyTest, TwoThreadsAddingAtOnceLoseNoCoin) {
+    SetBalance("1000");
+    std::vector<int> first;
+    std::vector<int> second;
+    long long expected = 1000;
+    for (int i = 0; i < 150; ++i) {
+        first.push_back(i % 7 + 1);
+        second.push_back(i % 5 + 10);
+        expected += first.back() + second.back();
+    }
+    std::atomic<int> committed = 0;
+    std::thread a([&] { committed += RunWallet(first); });
+    std::thread b([&] { committed += RunWallet(second); });
+    a.join();
+    b.join();
+    EXPECT_EQ(committed, 300);
+    EXPECT_EQ(Balance(), std::to_string(expected));
+}
+
+TEST_F(DocumentTransactionConcurrencyTest, TwoThreadsSpendingAtOnceNeverGoBelowZero) {
+    SetBalance("100");
+    const std::vector<int> spends(80, -1);
+    std::atomic<int> committed = 0;
+    std::thread a([&] { committed += RunWallet(spends); });
+    std::thread b([&] { committed += RunWallet(spends); });
+    a.join();
+    b.join();
+    EXPECT_EQ(committed, 100) << "exactly the coins there were may be spent";
+    EXPECT_EQ(Balance(), "0");
+}
+
+TEST_F(DocumentTransactionConcurrencyTest, TwoProcessesAddingAtOnceLoseNoCoin) {
+    SetBalance("0");
+    constexpr int kAddsPerProcess = 200;
+    std::vector<pid_t> children;
+    for (int child = 0; child < 2; ++child) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int committed = RunWallet(std::vector<int>(kAddsPerProcess, child + 1));
+            ::_exit(committed == kAddsPerProcess ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a process lost a transaction";
+    }
+    EXPECT_EQ(Balance(), std::to_string(kAddsPerProcess * 1 + kAddsPerProcess * 2));
+}
+
+}  // namespace
+}  // namespace platform::docdb

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "platform/ServiceAwait.h"
+#include "platform/TempDir.h"
+#include "platform/docdb/DocumentSeeder.h"
+#include "platform/docdb/EmbeddedDocumentDatabase.h"
+
+namespace platform::docdb {
+namespace {
+
+using testing::Await;
+
+class EmbeddedDocumentDatabaseTest : public ::testing::Test {
+protected:
+    EmbeddedDocumentDatabase::Options Options(std::vector<std::filesystem::path> seeds = {}) const {
+        return {dir.Path(), PILLARHOP_ASSETS_DIR, std::move(seeds), {}};
+    }
+    DocumentSnapshot Read(EmbeddedDocumentDatabase& database, const std::string& collection,
+                          const std::string& id) {
+        auto answer = Await<DocumentSnapshot>(queue, [&](auto onSuccess, auto onFailure) {
+            database.Get(collection, id, onSuccess, onFailure);
+        });
+        EXPECT_TRUE(answer.value) << (answer.error ? answer.error->ErrorMessage : "no answer");
+        return answer.value.value_or(DocumentSnapshot{});
+    }
+    void WriteFile(const std::filesystem::path& file, const std::string& text) {
+        std::ofstream(file) << text;
+    }
+
+    testing::TempDir dir;
+    engine::MainThreadQueue queue;
+};
+
+TEST_F(EmbeddedDocumentDatabaseTest, AFreshFolderGetsThePriceListAndThePromotedGames) {
+    EmbeddedDocumentDatabase database(queue, Options());
+    const DocumentSnapshot catalog = Read(database, "Catalog", "Items");
+    ASSERT_TRUE(catalog.exists);
+    const DocMap& cubes = *catalog.Field("Cube")->AsMap();
+    ASSERT_EQ(cubes.size(), 12u);
+    for (int i = 1; i <= 12; ++i) {
+        char id[8];
+        std::snprintf(id, sizeof id, "Cube%02d", i);
+        ASSERT_TRUE(cubes.contains(id)) << id;
+        const auto price = cubes.at(id).AsMap()->at("Price").AsInteger();
+        ASSERT_TRUE(price) << id;
+        if (i == 1) {
+            EXPECT_EQ(*price, 0) << "the starter bottle is free";
+        } else {
+            EXPECT_GT(*price, 0) << id;
+        }
+    }
+
+    const DocumentSnapshot games = Read(database, "OurGame", "Games");
+    ASSERT_EQ(games.data.size(), 3u);
+    const auto assets = std::filesystem::weakly_canonical(PILLARHOP_ASSETS_DIR).generic_string();
+    int index = 1;
+    for (const auto& [name, entry] : games.data) {
+        const DocMap& game = *entry.AsMap();
+        EXPECT_EQ(*game.at("Image").AsText(),
+                  "file://" + assets + "/clips/promo_" + std::to_string(index) + ".mp4");
+        EXPECT_EQ(*game.at("AppImage").AsText(),
+                  "file://" + assets + "/sprites/promo_icon_" + std::to_string(index) + ".png");
+        EXPECT_TRUE(game.at("Url").AsText()->starts_with("https://")) << name;
+        ++index;
+    }
+}
+
+TEST_F(EmbeddedDocumentDatabaseTest, SeedingNeverReplacesADocumentAndABrokenSeedWaitsForTheNextOpen) {
+    const auto good = dir.Path() / "good.json";
+    const auto broken = dir.Path() / "broken.json";
+    WriteFile(good, R"({"collection":"Catalog","id":"Items","fields":{"Cube":{"Cube01":{"Price":0}}}})");
+    WriteFile(broken, R"({"collection":"OurGame","id":"Games","fields":)");
+    {
+        DocumentStore store(dir.Path() / EmbeddedDocumentDatabase::kFileName);
+        ASSERT_TRUE(
+            store.Set("Catalog", "Items", DocMap{{"Cube", DocValue(DocMap{})}}, SetOptions::Overwrite).Ok());
+    }
+    {
+        EmbeddedDocumentDatabase database(queue, Options({good, broken}));
+        EXPECT_TRUE(Read(database, "Catalog", "Items").Field("Cube")->AsMap()->empty())
+            << "the operator's edit stays";
+        EXPECT_FALSE(Read(database, "OurGame", "Games").exists);
+    }
+    WriteFile(broken,
+              R"({"collection":"OurGame","id":"Games","fields":{"A":{"Image":"asset:clips/x.mp4"}}})");
+    EmbeddedDocumentDatabase reopened(queue, Options({good, broken}));
+    const DocumentSnapshot games = Read(reopened, "OurGame", "Games");
+    ASSERT_TRUE(games.exists);
+    EXPECT_EQ(*games.data.at("A").AsMap()->at("Image").AsText(),
+              DocumentSeeder(PILLARHOP_ASSETS_DIR).AssetAddress("clips/x.mp4"));
+}
+
+TEST_F(EmbeddedDocumentDatabaseTest, AssetAddressesAreEscapedFileAddresses) {
+    const DocumentSeeder seeder("/tmp/my assets");
+    EXPECT_EQ(seeder.AssetAddress("clips/promo 1#.mp4"), "file:///tmp/my%20assets/clips/promo%201%23.mp4");
+}
+
+TEST_F(EmbeddedDocumentDatabaseTest, UpdateOfAMissingDocumentFailsThroughTheAsynchronousPath) {
+    EmbeddedDocumentDatabase database(queue, Options({dir.Path() / "none.json"}));
+    auto answer = Await<EmptyResult>(queue, [&](auto onSuccess, auto onFailure) {
+        database.Update("PlayerId", "ghost", DocMap{{"TotalCoin", DocValue("5")}}, onSuccess, onFailure);
+    });
+    ASSERT_TRUE(answer.error);
+    EXPECT_EQ(answer.error->code, ErrorCode::NotFound);
+}
+
+TEST_F(EmbeddedDocumentDatabaseTest, InjectedFailuresWriteNothing) {
+    auto options = Options({dir.Path() / "none.json"});
+    options.faults = FaultSettings{0, 1.0, 1};
+    {
+        EmbeddedDocumentDatabase failing(queue, options);
+        auto answer = Await<EmptyResult>(queue, [&](auto onSuccess, auto onFailure) {
+            failing.Set("PlayerId", "p", DocMap{{"TotalCoin", DocValue("0")}}, SetOptions::Merge, onSuccess,
+                        onFailure);
+        });
+        ASSERT_TRUE(answer.error);
+        EXPECT_EQ(answer.error->code, ErrorCode::Unavailable);
+        EXPECT_EQ(answer.error->ErrorMessage, "service unavailable (injected fault)");
+    }
+    EmbeddedDocumentDatabase healthy(queue, Options({dir.Path() / "none.json"}));
+    EXPECT_FALSE(Read(healthy, "PlayerId", "p").exists);
+}
+
+TEST_F(EmbeddedDocumentDatabaseTest, AFolderThatCannotHoldTheFileMakesEveryCallFailUnavailable) {
+    const auto notAFolder = dir.Path() / "plain-file";
+    WriteFile(notAFolder, "x");
+    EmbeddedDocumentDatabase database(queue, {notAFolder, PILLARHOP_ASSETS_DIR, {}, {}});
+    auto answer = Await<DocumentSnapshot>(queue, [&](auto onSuccess, auto onFailure) {
+        database.Get("Catalog", "Items", onSuccess, onFailure);
+    });
+    ASSERT_TRUE(answer.error);
+    EXPECT_EQ(answer.error->code, ErrorCode::Unavailable);
+    EXPECT_NE(answer.error->ErrorMessage.find("document database unavailable"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace platform::docdb
