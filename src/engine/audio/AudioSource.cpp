@@ -1,0 +1,91 @@
+#include "engine/audio/AudioSource.h"
+
+#include <algorithm>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+AudioSource::AudioSource(const AudioSource& other)
+    : Cloneable(other), clip(other.clip), loop(other.loop), volume(other.volume), mute(other.mute) {}
+
+AudioSource::~AudioSource() { ReleaseChannel(); }
+
+AudioDevice* AudioSource::Device() {
+    if (!device_) device_ = &engine().audio();
+    return device_;
+}
+
+void AudioSource::Play() {
+    Stop();
+    if (!clip) {
+        LogWarning("AudioSource on '" + gameObject().name + "': Play without a clip");
+        return;
+    }
+    AudioDevice* device = Device();
+    if (channel_ < 0) channel_ = device->AcquireChannel();
+    ++playCount_;
+    playing_ = clip;
+    playingLoop_ = loop;
+    playingChannel_ = device->Play(*clip, channel_, loop, EffectiveVolume());
+}
+
+void AudioSource::Stop() {
+    if (device_ && playingChannel_ >= 0 && playing_ && device_->IsPlaying(playingChannel_, *playing_))
+        device_->Halt(playingChannel_);
+    playing_.reset();
+    playingChannel_ = -1;
+}
+
+bool AudioSource::IsPlaying() const {
+    if (!playing_) return false;
+    if (playing_->IsSilent() || !device_ || !device_->IsOpen()) return playingLoop_;
+    return device_->IsPlaying(playingChannel_, *playing_);
+}
+
+void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
+    if (!oneShot) {
+        LogWarning("AudioSource on '" + gameObject().name + "': PlayOneShot without a clip");
+        return;
+    }
+    ++oneShotCount_;
+    lastOneShot_ = oneShot;
+    AudioDevice* device = Device();
+    std::erase_if(shots_, [device](const Shot& s) { return !device->IsPlaying(s.channel, *s.clip); });
+    const int channel = device->PlayOneShot(*oneShot, EffectiveVolume() * volumeScale);
+    if (channel >= 0) shots_.push_back(Shot{channel, oneShot, volumeScale});
+}
+
+int AudioSource::PlayingOneShots() const {
+    if (!device_) return 0;
+    return static_cast<int>(std::count_if(shots_.begin(), shots_.end(), [this](const Shot& s) {
+        return device_->IsPlaying(s.channel, *s.clip);
+    }));
+}
+
+void AudioSource::LateUpdate() {
+    if (!device_) return;
+    if (playing_ && device_->IsPlaying(playingChannel_, *playing_))
+        device_->SetVolume(playingChannel_, EffectiveVolume());
+    for (const Shot& s : shots_)
+        if (device_->IsPlaying(s.channel, *s.clip))
+            device_->SetVolume(s.channel, EffectiveVolume() * s.volumeScale);
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::OnDestroy() {
+    Stop();
+    ReleaseChannel();
+}
+
+void AudioSource::ReleaseChannel() {
+    if (device_ && channel_ >= 0) device_->ReleaseChannel(channel_);
+    channel_ = -1;
+}
+
+}  // namespace engine
