@@ -1,12 +1,11 @@
 #include "platform/docdb/DocumentSeeder.h"
 
-#include "engine/core/Log.h"
-
-
 #include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+
+#include "engine/core/Log.h"
 
 namespace platform::docdb {
 
@@ -28,9 +27,11 @@ int DocumentSeeder::SeedFiles(DocumentStore& store, const std::vector<std::files
         }
         auto outcome = store.Seed(seed.collection, seed.id, seed.fields);
         if (!outcome.Ok()) {
-            engine::LogError("seeding " + seed.collection + "/" + seed.id + " failed: " + outcome.Error().ErrorMessage);
+            engine::LogError("seeding " + seed.collection + "/" + seed.id +
+                             " failed: " + outcome.Error().ErrorMessage);
         } else if (outcome.Value()) {
-            engine::LogInfo("seeded document " + seed.collection + "/" + seed.id + " from " + file.filename().string());
+            engine::LogInfo("seeded document " + seed.collection + "/" + seed.id + " from " +
+                            file.filename().string());
             ++written;
         }
     }

@@ -1,8 +1,6 @@
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
 
 #include "engine/core/Log.h"
-
-
 #include "platform/docdb/DocumentSeeder.h"
 
 namespace platform::docdb {
@@ -18,8 +16,7 @@ EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(engine::MainThreadQueue& queu
         engine::LogError(openError_);
         return;
     }
-    const auto seedFiles =
-        options.seedFiles.empty() ? DocumentSeeder::DefaultSeedFiles(options.assetsDir) : options.seedFiles;
+    const auto seedFiles = options.seedFiles.value_or(DocumentSeeder::DefaultSeedFiles(options.assetsDir));
     DocumentSeeder(options.assetsDir).SeedFiles(*store_, seedFiles);
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,8 @@ public:
     struct Options {
         std::filesystem::path dataDir;
         std::filesystem::path assetsDir = PILLARHOP_ASSETS_DIR;
-        // Seeded on open into a folder that never had them; empty: DocumentSeeder::DefaultSeedFiles.
-        std::vector<std::filesystem::path> seedFiles;
+        // Seeded on open into a folder that never had them; unset: DocumentSeeder::DefaultSeedFiles.
+        std::optional<std::vector<std::filesystem::path>> seedFiles;
         FaultSettings faults;
     };
 

@@ -54,8 +54,8 @@ protected:
     // process would; returns how many committed.
     int RunWallet(const std::vector<int>& amounts) {
         engine::MainThreadQueue queue;
-        EmbeddedDocumentDatabase database(queue,
-                                          {dir.Path(), PILLARHOP_ASSETS_DIR, {dir.Path() / "none.json"}, {}});
+        EmbeddedDocumentDatabase database(
+            queue, {dir.Path(), PILLARHOP_ASSETS_DIR, std::vector<std::filesystem::path>{}, {}});
         int answered = 0;
         int committed = 0;
         for (int amount : amounts) {

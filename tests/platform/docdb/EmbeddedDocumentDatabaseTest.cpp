@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
@@ -15,7 +16,9 @@ using testing::Await;
 
 class EmbeddedDocumentDatabaseTest : public ::testing::Test {
 protected:
-    EmbeddedDocumentDatabase::Options Options(std::vector<std::filesystem::path> seeds = {}) const {
+    // Without seed files named, the committed seed files are used.
+    EmbeddedDocumentDatabase::Options Options(
+        std::optional<std::vector<std::filesystem::path>> seeds = std::nullopt) const {
         return {dir.Path(), PILLARHOP_ASSETS_DIR, std::move(seeds), {}};
     }
     DocumentSnapshot Read(EmbeddedDocumentDatabase& database, const std::string& collection,
@@ -79,14 +82,14 @@ TEST_F(EmbeddedDocumentDatabaseTest, SeedingNeverReplacesADocumentAndABrokenSeed
             store.Set("Catalog", "Items", DocMap{{"Cube", DocValue(DocMap{})}}, SetOptions::Overwrite).Ok());
     }
     {
-        EmbeddedDocumentDatabase database(queue, Options({good, broken}));
+        EmbeddedDocumentDatabase database(queue, Options(std::vector<std::filesystem::path>{good, broken}));
         EXPECT_TRUE(Read(database, "Catalog", "Items").Field("Cube")->AsMap()->empty())
             << "the operator's edit stays";
         EXPECT_FALSE(Read(database, "OurGame", "Games").exists);
     }
     WriteFile(broken,
               R"({"collection":"OurGame","id":"Games","fields":{"A":{"Image":"asset:clips/x.mp4"}}})");
-    EmbeddedDocumentDatabase reopened(queue, Options({good, broken}));
+    EmbeddedDocumentDatabase reopened(queue, Options(std::vector<std::filesystem::path>{good, broken}));
     const DocumentSnapshot games = Read(reopened, "OurGame", "Games");
     ASSERT_TRUE(games.exists);
     EXPECT_EQ(*games.data.at("A").AsMap()->at("Image").AsText(),
@@ -99,7 +102,7 @@ TEST_F(EmbeddedDocumentDatabaseTest, AssetAddressesAreEscapedFileAddresses) {
 }
 
 TEST_F(EmbeddedDocumentDatabaseTest, UpdateOfAMissingDocumentFailsThroughTheAsynchronousPath) {
-    EmbeddedDocumentDatabase database(queue, Options({dir.Path() / "none.json"}));
+    EmbeddedDocumentDatabase database(queue, Options(std::vector<std::filesystem::path>{}));
     auto answer = Await<EmptyResult>(queue, [&](auto onSuccess, auto onFailure) {
         database.Update("PlayerId", "ghost", DocMap{{"TotalCoin", DocValue("5")}}, onSuccess, onFailure);
     });
@@ -108,7 +111,7 @@ TEST_F(EmbeddedDocumentDatabaseTest, UpdateOfAMissingDocumentFailsThroughTheAsyn
 }
 
 TEST_F(EmbeddedDocumentDatabaseTest, InjectedFailuresWriteNothing) {
-    auto options = Options({dir.Path() / "none.json"});
+    auto options = Options(std::vector<std::filesystem::path>{});
     options.faults = FaultSettings{0, 1.0, 1};
     {
         EmbeddedDocumentDatabase failing(queue, options);
@@ -120,7 +123,7 @@ TEST_F(EmbeddedDocumentDatabaseTest, InjectedFailuresWriteNothing) {
         EXPECT_EQ(answer.error->code, ErrorCode::Unavailable);
         EXPECT_EQ(answer.error->ErrorMessage, "service unavailable (injected fault)");
     }
-    EmbeddedDocumentDatabase healthy(queue, Options({dir.Path() / "none.json"}));
+    EmbeddedDocumentDatabase healthy(queue, Options(std::vector<std::filesystem::path>{}));
     EXPECT_FALSE(Read(healthy, "PlayerId", "p").exists);
 }
 

@@ -1,0 +1,135 @@
+// Timings of the embedded online services, each a whole call as the game makes it (worker thread,
+// SQLite, reply through the main-thread queue), in wall-clock time: a device sign-in, a coin
+// transaction on the player document, and the top-50 query of a leaderboard of 1,000,000 players. The
+// million-player account file is built once with one bulk transaction and kept under the temporary folder
+// between runs.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "engine/core/MainThreadQueue.h"
+#include "platform/backend/BackendDatabase.h"
+#include "platform/backend/BackendServer.h"
+#include "platform/backend/EmbeddedGameBackend.h"
+#include "platform/docdb/EmbeddedDocumentDatabase.h"
+
+namespace {
+
+constexpr const char* kTitle = "PILLAR";
+constexpr std::int64_t kPlayers = 1'000'000;
+
+using platform::backend::BackendDatabase;
+using platform::backend::EmbeddedGameBackend;
+using platform::docdb::DocMap;
+using platform::docdb::DocumentSnapshot;
+using platform::docdb::DocValue;
+using platform::docdb::EmbeddedDocumentDatabase;
+using platform::docdb::TransactionDecision;
+
+std::filesystem::path FreshFolder(const std::string& name) {
+    const auto folder = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// Runs the queue as the frame loop does until `done` holds.
+template <class Done>
+void Pump(engine::MainThreadQueue& queue, Done done) {
+    while (!done()) {
+        queue.WaitForWork(std::chrono::milliseconds(50));
+        queue.Drain();
+    }
+}
+
+std::filesystem::path MillionPlayerFolder() {
+    const auto folder = std::filesystem::temp_directory_path() / "pillarhop-bench-million";
+    const auto marker = folder / "complete";
+    if (std::filesystem::exists(marker)) return folder;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    BackendDatabase database(folder / platform::backend::BackendServer::kFileName);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::int32_t> score(0, 5000);
+    database.ImportPlayers(kPlayers, [&](std::int64_t index) {
+        return BackendDatabase::ImportedPlayer{"Guest" + std::to_string(10000 + index % 89999),
+                                               "",
+                                               "bench-device-" + std::to_string(index),
+                                               {{"Trophies", score(random)}}};
+    });
+    std::ofstream(marker) << "ok\n";
+    return folder;
+}
+
+void BM_DeviceSignIn(benchmark::State& state) {
+    engine::MainThreadQueue queue;
+    EmbeddedGameBackend backend(queue, {FreshFolder("pillarhop-bench-signin"), kTitle, {}});
+    std::int64_t device = 0;
+    for (auto _ : state) {
+        bool done = false;
+        backend.LoginWithAndroidDeviceID(
+            {kTitle, "device-" + std::to_string(device++ % 64), true, {true, false}},
+            [&](const auto&) { done = true; }, [&](const auto&) { done = true; });
+        Pump(queue, [&] { return done; });
+    }
+}
+BENCHMARK(BM_DeviceSignIn)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_CoinTransaction(benchmark::State& state) {
+    engine::MainThreadQueue queue;
+    const auto folder = FreshFolder("pillarhop-bench-coins");
+    EmbeddedDocumentDatabase database(
+        queue, {folder, PILLARHOP_ASSETS_DIR, std::vector<std::filesystem::path>{}, {}});
+    const std::string id = "Guest12345_0123456789ABCDEF";
+    bool ready = false;
+    database.Set(
+        "PlayerId", id, DocMap{{"TotalCoin", DocValue("0")}, {"Trophies", DocValue(0)}},
+        platform::docdb::SetOptions::Overwrite, [&](const auto&) { ready = true; }, nullptr);
+    Pump(queue, [&] { return ready; });
+    const auto addTen = [](const DocumentSnapshot& snapshot) {
+        const long long balance = std::stoll(*snapshot.Field("TotalCoin")->AsText());
+        if (balance + 10 < 0) return TransactionDecision::Abort("not enough coins");
+        return TransactionDecision::Update(DocMap{{"TotalCoin", DocValue(std::to_string(balance + 10))}});
+    };
+    for (auto _ : state) {
+        bool done = false;
+        database.RunTransaction(
+            "PlayerId", id, addTen, [&](const auto&) { done = true; }, [&](const auto&) { done = true; });
+        Pump(queue, [&] { return done; });
+    }
+}
+BENCHMARK(BM_CoinTransaction)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_Top50OfAMillionPlayers(benchmark::State& state) {
+    engine::MainThreadQueue queue;
+    EmbeddedGameBackend backend(queue, {MillionPlayerFolder(), kTitle, {}});
+    bool signedIn = false;
+    backend.LoginWithAndroidDeviceID(
+        {kTitle, "bench-device-0", false, {}}, [&](const auto&) { signedIn = true; },
+        [&](const auto& error) {
+            state.SkipWithError(error.ErrorMessage.c_str());
+            signedIn = true;
+        });
+    Pump(queue, [&] { return signedIn; });
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        bool done = false;
+        backend.GetLeaderboard(
+            {"Trophies", 0, 50, {true, true}},
+            [&](const platform::backend::GetLeaderboardResult& result) {
+                rows = result.Leaderboard.size();
+                done = true;
+            },
+            [&](const auto&) { done = true; });
+        Pump(queue, [&] { return done; });
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_Top50OfAMillionPlayers)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
