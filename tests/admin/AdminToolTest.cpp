@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/TempDir.h"
+#include "platform/backend/BackendDatabase.h"
+#include "platform/backend/BackendServer.h"
+
+namespace {
+
+struct AdminRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the built pillarhop-admin with `arguments` (already quoted for the shell); standard error is
+// left to the test log.
+AdminRun Admin(const std::string& arguments) {
+    const std::string command = std::string(PILLARHOP_BINARY_DIR) + "/pillarhop-admin " + arguments;
+    AdminRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    while (std::size_t got = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        run.out.append(buffer.data(), got);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class AdminToolTest : public ::testing::Test {
+protected:
+    std::string Dir() const { return "--data-dir '" + dir.Path().string() + "' "; }
+    platform::testing::TempDir dir;
+};
+
+TEST_F(AdminToolTest, SetsMergesReadsListsAndDeletesDocuments) {
+    ASSERT_EQ(
+        Admin(Dir() + R"(doc set PlayerId 'Guest1_AB' '{"TotalCoin":"5","Purchase":{"Cube":{"Cube01":{}}}}')")
+            .status,
+        0);
+    const AdminRun merged =
+        Admin(Dir() + R"(doc set PlayerId 'Guest1_AB' '{"Purchase":{"Cube":{"Cube02":{}}}}' --merge)");
+    ASSERT_EQ(merged.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(merged.out)["data"],
+              nlohmann::json::parse(R"({"TotalCoin":"5","Purchase":{"Cube":{"Cube01":{},"Cube02":{}}}})"));
+
+    const AdminRun read = Admin(Dir() + "doc get PlayerId Guest1_AB");
+    ASSERT_EQ(read.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(read.out)["data"]["TotalCoin"], "5");
+    EXPECT_EQ(nlohmann::json::parse(Admin(Dir() + "doc list PlayerId").out).size(), 1u);
+
+    ASSERT_EQ(Admin(Dir() + "doc delete PlayerId Guest1_AB").status, 0);
+    const AdminRun gone = Admin(Dir() + "doc get PlayerId Guest1_AB");
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(nlohmann::json::parse(gone.out)["exists"], false);
+}
+
+TEST_F(AdminToolTest, PrintsPlayersAndTheTopOfABoard) {
+    {
+        platform::backend::BackendDatabase database(dir.Path() / platform::backend::BackendServer::kFileName);
+        database.ImportPlayers(5, [](std::int64_t index) {
+            return platform::backend::BackendDatabase::ImportedPlayer{
+                "Player" + std::to_string(index),
+                "",
+                "device-" + std::to_string(index),
+                {{"Trophies", static_cast<std::int32_t>(index * 10)}}};
+        });
+    }
+    const AdminRun players = Admin(Dir() + "backend players");
+    ASSERT_EQ(players.status, 0);
+    const auto list = nlohmann::json::parse(players.out);
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[2]["Statistics"]["Trophies"], 20);
+    EXPECT_EQ(list[2]["AndroidDeviceIds"][0], "device-2");
+
+    const AdminRun top = Admin(Dir() + "backend leaderboard Trophies --top 2");
+    ASSERT_EQ(top.status, 0);
+    EXPECT_EQ(
+        nlohmann::json::parse(top.out),
+        nlohmann::json::parse(R"([{"Position":0,"DisplayName":"Player4","StatValue":40,"PlayFabId":")" +
+                              list[4]["PlayFabId"].get<std::string>() +
+                              R"("},{"Position":1,"DisplayName":"Player3","StatValue":30,"PlayFabId":")" +
+                              list[3]["PlayFabId"].get<std::string>() + R"("}])"));
+}
+
+TEST_F(AdminToolTest, BadArgumentsExitWithStatusTwo) {
+    const std::vector<std::string> bad = {
+        "doc list PlayerId",
+        "--data-dir /nonexistent/pillarhop doc list PlayerId",
+        Dir() + "doc",
+        Dir() + "frobnicate",
+        Dir() + "doc get PlayerId",
+        Dir() + "doc set PlayerId x '{not json'",
+        Dir() + "doc set PlayerId x '[1,2]'",
+        Dir() + "doc set PlayerId '' '{}'",
+        Dir() + "backend leaderboard Trophies --top 0",
+    };
+    for (const auto& arguments : bad) {
+        const AdminRun run = Admin(arguments + " 2>/dev/null");
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_TRUE(run.out.empty()) << arguments;
+    }
+}
+
+}  // namespace
