@@ -4,6 +4,7 @@
 #include <fstream>
 #include <optional>
 
+#include "engine/net/Downloader.h"
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
 #include "platform/docdb/DocumentSeeder.h"
@@ -94,6 +95,31 @@ TEST_F(EmbeddedDocumentDatabaseTest, SeedingNeverReplacesADocumentAndABrokenSeed
     ASSERT_TRUE(games.exists);
     EXPECT_EQ(*games.data.at("A").AsMap()->at("Image").AsText(),
               DocumentSeeder(PILLARHOP_ASSETS_DIR).AssetAddress("clips/x.mp4"));
+}
+
+TEST_F(EmbeddedDocumentDatabaseTest, ASeededAssetAddressDownloadsTheCommittedFile) {
+    const auto assets = dir.Path() / "my assets";
+    std::filesystem::create_directories(assets / "clips");
+    const std::string clip(
+        "\0\0\0\x18"
+        "ftypmp42 clip bytes",
+        23);
+    std::ofstream(assets / "clips" / "promo_1.mp4", std::ios::binary) << clip;
+    const auto seed = dir.Path() / "games.json";
+    WriteFile(seed,
+              R"({"collection":"OurGame","id":"Games","fields":{"A":{"Image":"asset:clips/promo_1.mp4"}}})");
+    EmbeddedDocumentDatabase database(queue,
+                                      {dir.Path(), assets, std::vector<std::filesystem::path>{seed}, {}});
+    const std::string address =
+        *Read(database, "OurGame", "Games").data.at("A").AsMap()->at("Image").AsText();
+
+    engine::Downloader downloader(queue);
+    std::optional<engine::DownloadResult> result;
+    downloader.Get(address, [&](const engine::DownloadResult& done) { result = done; });
+    testing::PumpUntil(queue, [&] { return result.has_value(); });
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(result->Ok()) << address << ": " << result->error;
+    EXPECT_EQ(std::string(result->data.begin(), result->data.end()), clip);
 }
 
 TEST_F(EmbeddedDocumentDatabaseTest, AssetAddressesAreEscapedFileAddresses) {
