@@ -1,0 +1,176 @@
+#include "app/AutoplayBot.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "app/GameEndWitness.h"
+#include "app/PointerTaps.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "game/GameManager.h"
+#include "game/Obstacle.h"
+#include "game/Player.h"
+#include "game/ScoreManager.h"
+#include "game/UIManager.h"
+
+namespace app {
+
+namespace {
+
+constexpr long long kMenuWaitFrames = 30;
+constexpr long long kStartWaitFrames = 20;
+constexpr float kPieceHalfHeight = 0.4f;
+constexpr float kViewMargin = 0.8f;
+constexpr float kGravityScale = 3.0f;
+
+// Where the piece would come down on a pillar top at `topY` if it jumped now, following the same
+// integration as the physics step. Empty when the arc never gets above the top.
+std::optional<float> PredictLandingX(engine::Vec2 from, float mass, float topY, float gravity, float step) {
+    engine::Vec2 v{game::GameManager::kJumpForce.x / mass * step,
+                   game::GameManager::kJumpForce.y / mass * step};
+    engine::Vec2 p = from;
+    bool wasAbove = false;
+    for (int i = 0; i < 400; ++i) {
+        v.y += gravity * kGravityScale * step;
+        const engine::Vec2 next{p.x + v.x * step, p.y + v.y * step};
+        const float bottom = p.y - kPieceHalfHeight;
+        const float nextBottom = next.y - kPieceHalfHeight;
+        if (bottom >= topY) wasAbove = true;
+        if (wasAbove && v.y < 0.0f && nextBottom <= topY) {
+            const float t = (bottom - topY) / (bottom - nextBottom);
+            return p.x + (next.x - p.x) * t;
+        }
+        p = next;
+    }
+    return std::nullopt;
+}
+
+engine::GameObject* NextPillar(engine::Engine& engine, float playerX) {
+    engine::GameObject* best = nullptr;
+    for (engine::GameObject* pillar : engine.scene().FindGameObjectsWithTag("Obstacle")) {
+        const float x = pillar->transform.Position().x;
+        if (x > playerX + 0.5f && (!best || x < best->transform.Position().x)) best = pillar;
+    }
+    return best;
+}
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(int games, std::uint64_t seed, std::ostream& out)
+    : games_(games), out_(out), random_(seed ^ 0x9e3779b97f4a7c15ULL) {}
+
+void AutoplayBot::DrawAim() {
+    std::normal_distribution<float> spread(0.0f, kAimSpread);
+    aim_ = spread(random_);
+    haveLastError_ = false;
+}
+
+void AutoplayBot::BeforeFrame(engine::Engine& engine) {
+    game::GameManager* manager = game::GameManager::Instance();
+    if (auto* witness = manager->player->GetComponent<GameEndWitness>()) witness->seenThisFrame.clear();
+    switch (manager->uIManager->gameState) {
+        case game::GameState::MENU:
+            if (++menuFrames_ >= kMenuWaitFrames && TapObject(engine, "PlayButton")) menuFrames_ = 0;
+            break;
+        case game::GameState::PLAYING: PlayFrame(engine); break;
+        default: break;
+    }
+}
+
+void AutoplayBot::PlayFrame(engine::Engine& engine) {
+    game::GameManager& manager = *game::GameManager::Instance();
+    const auto& player = *manager.player->GetComponent<game::Player>();
+    const engine::Vec2 tapPoint{engine.render().Width() * 0.5f, engine.render().Height() * 0.35f};
+    if (manager.inAir) return;
+    if (!player.onPillar) {
+        // Standing on the starting pillar: hop after a moment, as a person would.
+        if (++waitFrames_ >= kStartWaitFrames) {
+            waitFrames_ = 0;
+            TapScreen(engine, tapPoint);
+        }
+        return;
+    }
+    const engine::Vec3 at = manager.player->transform.Position();
+    const engine::Rect view = manager.cam->ViewRect();
+    const bool leavingView = at.y > view.y + view.height - kViewMargin || at.y < view.y + kViewMargin;
+    engine::GameObject* next = NextPillar(engine, at.x);
+    if (!next) return;
+    const auto landing = PredictLandingX(at.xy(), manager.playerBody->mass(), next->transform.Position().y,
+                                         engine.physics().Gravity().y, engine.time.fixedDeltaTime);
+    if (!landing) {
+        if (leavingView) TapScreen(engine, tapPoint);
+        return;
+    }
+    const float error = *landing - next->transform.Position().x - aim_;
+    const bool crossed = haveLastError_ && (error > 0.0f) != (lastError_ > 0.0f);
+    lastError_ = error;
+    haveLastError_ = true;
+    if (crossed || std::abs(error) < 0.01f || leavingView) TapScreen(engine, tapPoint);
+}
+
+void AutoplayBot::AfterFrame() {
+    game::GameManager& manager = *game::GameManager::Instance();
+    game::ScoreManager& score = *game::ScoreManager::Instance();
+    const game::GameState state = manager.uIManager->gameState;
+    if (lastState_ != game::GameState::PLAYING && state == game::GameState::PLAYING) {
+        lastScore_ = score.currentScore;
+        perfects_ = 0;
+        gameFrames_ = 0;
+        waitFrames_ = 0;
+        DrawAim();
+    }
+    if (state == game::GameState::PLAYING) {
+        ++gameFrames_;
+        if (score.currentScore == lastScore_ + 2) ++perfects_;
+        if (score.currentScore != lastScore_) DrawAim();
+        lastScore_ = score.currentScore;
+    } else if (lastState_ == game::GameState::PLAYING && state != game::GameState::PAUSED) {
+        const auto* witness = manager.player->GetComponent<GameEndWitness>();
+        GameResult result{score.current, perfects_, witness ? witness->seenThisFrame : "", gameFrames_ + 1};
+        if (result.end.empty()) result.end = "out_of_view";
+        results_.push_back(result);
+        nlohmann::ordered_json line;
+        line["game"] = results_.size();
+        line["score"] = result.score;
+        line["perfects"] = result.perfects;
+        line["end"] = result.end;
+        line["frames"] = result.frames;
+        out_ << line.dump() << std::endl;
+        menuFrames_ = 0;
+    }
+    lastState_ = state;
+}
+
+void AutoplayBot::PrintSummary(long long frames, long long wallMs) const {
+    std::vector<int> scores;
+    for (const auto& r : results_) scores.push_back(r.score);
+    std::vector<int> sorted = scores;
+    std::sort(sorted.begin(), sorted.end());
+    nlohmann::ordered_json line;
+    line["games"] = results_.size();
+    line["scores"] = scores;
+    if (sorted.empty()) {
+        line["median"] = 0;
+    } else if (sorted.size() % 2 == 1) {
+        line["median"] = sorted[sorted.size() / 2];
+    } else {
+        const int a = sorted[sorted.size() / 2 - 1];
+        const int b = sorted[sorted.size() / 2];
+        if ((a + b) % 2 == 0) {
+            line["median"] = (a + b) / 2;
+        } else {
+            line["median"] = (a + b) / 2.0;
+        }
+    }
+    line["frames"] = frames;
+    line["wall_ms"] = wallMs;
+    out_ << line.dump() << std::endl;
+}
+
+}  // namespace app

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+// What the command line asked for. Parse() prints the help or a clear message itself; it returns the
+// exit status to end with when the program must not run.
+struct CommandLine {
+    bool headless = false;
+    int autoplay = 0;
+    std::uint64_t seed = 1;
+    long long frames = 0;  // 0: no limit
+    std::string inputFile;
+    std::string screenshotFile;
+    std::string dataDir;
+    std::string configFile;
+
+    static constexpr int kUsageError = 2;
+
+    // Returns nullopt to run, or the status to exit with (0 after --help, 2 for a bad value).
+    std::optional<int> Parse(int argc, char** argv);
+};
+
+}  // namespace app

@@ -1,0 +1,109 @@
+#include "app/GameApp.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/AutoplayBot.h"
+#include "app/GameConfig.h"
+#include "app/GameScene.h"
+#include "app/ScriptedInput.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/RenderSystem.h"
+
+namespace app {
+
+namespace {
+
+constexpr float kVirtualFrame = 1.0f / 60.0f;
+
+std::string DefaultDataDir() {
+    char* path = SDL_GetPrefPath("PillarHop", "PillarHop");
+    if (!path) return "pillarhop-data";
+    std::string dir = path;
+    SDL_free(path);
+    return dir;
+}
+
+bool Save(engine::Engine& engine, const std::string& file) {
+    if (engine.SaveScreenshot(file)) return true;
+    engine::LogError("could not write screenshot " + file);
+    return false;
+}
+
+}  // namespace
+
+int RunGame(const CommandLine& options) {
+    std::optional<ScriptedInput> script;
+    GameConfig config;
+    try {
+        if (!options.inputFile.empty()) script = ScriptedInput::Load(options.inputFile);
+        if (!options.configFile.empty()) config = GameConfig::Load(options.configFile);
+    } catch (const std::exception& e) {
+        std::cerr << "pillarhop: " << e.what() << "\n";
+        return CommandLine::kUsageError;
+    }
+
+    engine::EngineOptions engineOptions;
+    engineOptions.headless = options.headless;
+    engineOptions.seed = options.seed;
+    engineOptions.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    std::error_code ignored;
+    std::filesystem::create_directories(engineOptions.dataDir, ignored);
+    engine::Engine engine(engineOptions);
+    BuildGameScene(engine, config, options.autoplay > 0);
+
+    std::unique_ptr<AutoplayBot> bot;
+    if (options.autoplay > 0) bot = std::make_unique<AutoplayBot>(options.autoplay, options.seed, std::cout);
+
+    const auto started = std::chrono::steady_clock::now();
+    auto lastFrame = started;
+    long long frame = 0;
+    bool drewLast = false;
+    while (!engine.QuitRequested()) {
+        if (!options.headless && !engine.PollEvents()) break;
+        ++frame;
+        std::vector<std::string> shots;
+        if (script) shots = script->Apply(frame, engine);
+        if (bot) bot->BeforeFrame(engine);
+        const bool lastByCount = options.frames > 0 && frame >= options.frames;
+        drewLast = !options.headless || !shots.empty() || (lastByCount && !options.screenshotFile.empty());
+
+        float seconds = kVirtualFrame;
+        if (!options.headless) {
+            const auto now = std::chrono::steady_clock::now();
+            seconds = std::chrono::duration<float>(now - lastFrame).count();
+            lastFrame = now;
+        }
+        engine.Frame(seconds, drewLast);
+        for (const auto& shot : shots) Save(engine, shot);
+        if (bot) {
+            bot->AfterFrame();
+            if (bot->Done()) break;
+        }
+        if (lastByCount) break;
+        if (!options.headless && engine.time.targetFrameRate > 0) {
+            const auto budget = std::chrono::duration<double>(1.0 / engine.time.targetFrameRate);
+            const auto spent = std::chrono::steady_clock::now() - lastFrame;
+            if (spent < budget)
+                SDL_Delay(static_cast<Uint32>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(budget - spent).count()));
+        }
+    }
+    if (!options.screenshotFile.empty()) {
+        if (!drewLast) engine.render().Render(engine);
+        if (!Save(engine, options.screenshotFile)) return 1;
+    }
+    if (bot) {
+        const auto wall = std::chrono::steady_clock::now() - started;
+        bot->PrintSummary(frame, std::chrono::duration_cast<std::chrono::milliseconds>(wall).count());
+    }
+    return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,66 @@
+#include "app/GameScene.h"
+
+#include "app/GameEndWitness.h"
+#include "app/SceneParts.h"
+#include "economy/GlobalValues.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "game/AudioManager.h"
+#include "game/GameManager.h"
+#include "game/ScoreManager.h"
+#include "game/UIManager.h"
+#include "monetisation/AdmobBanner.h"
+
+namespace app {
+
+namespace {
+
+void BuildGlobals(engine::Engine& engine, const GameConfig& config) {
+    auto& globals = engine.scene().CreateObject("GlobalValues").AddComponent<economy::GlobalValues>();
+    globals.playerrealive = config.playerrealive;
+    globals.adsreward = config.adsreward;
+    globals.Privacypolicy = config.privacyPolicyUrl;
+}
+
+game::AudioManager& BuildAudio(engine::Engine& engine) {
+    engine::GameObject& object = engine.scene().CreateObject("AudioManager");
+    auto& effects = object.AddComponent<engine::AudioSource>();
+    auto& music = object.AddComponent<engine::AudioSource>();
+    music.loop = true;
+    music.volume = 0.6f;
+    auto& audio = object.AddComponent<game::AudioManager>();
+    audio.efxSource = &effects;
+    audio.musicSource = &music;
+    engine::AudioDevice& device = engine.audio();
+    audio.menuMusic = device.LoadClip("menu_music");
+    audio.gameMusic = device.LoadClip("game_music");
+    audio.buttonClick = device.LoadClip("click");
+    audio.jump = device.LoadClip("jump");
+    audio.hit = device.LoadClip("hit");
+    audio.gameOver = device.LoadClip("gameOver");
+    audio.perfect = device.LoadClip("perfect");
+    return audio;
+}
+
+}  // namespace
+
+void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watchGameEnds) {
+    engine::Scene& scene = engine.scene();
+    scene.BeginLoad();
+    BuildGlobals(engine, config);
+    Controllers controllers;
+    controllers.audioManager = &BuildAudio(engine);
+    controllers.scoreManager = &scene.CreateObject("ScoreManager").AddComponent<game::ScoreManager>();
+    controllers.uiManager = &scene.CreateObject("UIManager").AddComponent<game::UIManager>();
+    controllers.gameManager = &scene.CreateObject("GameManager").AddComponent<game::GameManager>();
+    controllers.gameManager->uIManager = controllers.uiManager;
+    controllers.gameManager->scoreManager = controllers.scoreManager;
+    scene.CreateObject("Adverts").AddComponent<monetisation::AdmobBanner>();
+    BuildWorld(engine, controllers);
+    BuildScreens(engine, controllers, config);
+    if (watchGameEnds) controllers.gameManager->player->AddComponent<GameEndWitness>();
+    scene.EndLoad();
+}
+
+}  // namespace app

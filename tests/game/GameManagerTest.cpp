@@ -1,0 +1,75 @@
+#include "game/GameManager.h"
+
+#include "GameFixture.h"
+
+namespace game::testing {
+
+using GameManagerTest = GameFixture;
+
+TEST_F(GameManagerTest, FirstLayoutHasTheFixedPillarsAndALowThirdOne) {
+    ASSERT_NE(PillarWithIndex(0), nullptr);
+    EXPECT_EQ(PillarWithIndex(0)->transform.Position().x, -1.5f);
+    EXPECT_EQ(PillarWithIndex(0)->transform.Position().y, -1.0f);
+    EXPECT_EQ(PillarWithIndex(1)->transform.Position().x, 1.0f);
+    EXPECT_EQ(PillarWithIndex(1)->transform.Position().y, 0.0f);
+    const engine::Vec3 third = PillarWithIndex(2)->transform.Position();
+    EXPECT_FLOAT_EQ(third.x, 3.5f);
+    EXPECT_GE(third.y, -4.0f);
+    EXPECT_LE(third.y, -0.25f);
+    EXPECT_EQ(PillarWithIndex(2)->transform.localScale, (engine::Vec3{1.0f, 20.0f, 0.0f}));
+}
+
+TEST_F(GameManagerTest, NewPillarsZigZagWithinTheBounds) {
+    for (int i = 0; i < 200; ++i) {
+        const float before = Manager().lastObstacle->transform.Position().y;
+        Manager().CreateNewObstacle();
+        const float y = Manager().lastObstacle->transform.Position().y;
+        if (Manager().obstacleIndex % 2 != 0) {
+            EXPECT_GE(y, before + 0.25f);
+            EXPECT_LE(y, Manager().maxYObstaclePosition);
+        } else {
+            EXPECT_LE(y, before - 0.25f);
+            EXPECT_GE(y, Manager().minYObstaclePosition);
+        }
+    }
+}
+
+TEST_F(GameManagerTest, TapsOutsidePlayAndOnButtonsNeverJump) {
+    TapEmpty();  // in the menu
+    EXPECT_FALSE(Manager().inAir);
+    Press("PlayButton");
+    ASSERT_EQ(Screens().gameState, GameState::PLAYING);
+    EXPECT_FALSE(Manager().inAir);  // the press that started play is a button press
+    Press("PauseButton");
+    EXPECT_EQ(Screens().gameState, GameState::PAUSED);
+    EXPECT_FALSE(Manager().inAir);
+}
+
+TEST_F(GameManagerTest, FirstJumpLandsOnTheSecondPillar) {
+    Press("PlayButton");
+    RunFrames(30);  // settle on the starting pillar
+    TapEmpty();
+    EXPECT_TRUE(Manager().inAir);
+    TapEmpty();  // a second tap in the air does nothing
+    RunSeconds(2.0f);
+    EXPECT_EQ(Screens().gameState, GameState::PLAYING);
+    EXPECT_TRUE(Piece().onPillar);
+    EXPECT_GE(Score().currentScore, 1);
+    EXPECT_NEAR(Manager().player->transform.Position().x, 1.0f, 0.45f);
+}
+
+TEST_F(GameManagerTest, RestartFromPauseLeavesTimeRunningAndPlaying) {
+    Press("PlayButton");
+    Press("PauseButton");
+    ASSERT_EQ(engine_.time.timeScale, 0.0f);
+    Press("RestartButton");
+    EXPECT_EQ(engine_.time.timeScale, 1.0f);
+    EXPECT_EQ(Screens().gameState, GameState::PLAYING);
+}
+
+TEST_F(GameManagerTest, GameOverOutsidePlayChangesNothing) {
+    Manager().GameOver();
+    EXPECT_EQ(Screens().gameState, GameState::MENU);
+}
+
+}  // namespace game::testing
