@@ -58,7 +58,8 @@ void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watch
     controllers.gameManager->scoreManager = controllers.scoreManager;
     scene.CreateObject("Adverts").AddComponent<monetisation::AdmobBanner>();
     BuildWorld(engine, controllers);
-    BuildScreens(engine, controllers, config);
+    const ScreenRefs screens = BuildScreens(engine, controllers, config);
+    (void)screens;
     if (watchGameEnds) controllers.gameManager->player->AddComponent<GameEndWitness>();
     scene.EndLoad();
 }

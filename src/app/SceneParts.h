@@ -27,9 +27,23 @@ struct Controllers {
     game::AudioManager* audioManager = nullptr;
 };
 
+// The screens built by BuildScreens, for the parts of the scene that add to them.
+struct ScreenRefs {
+    engine::GameObject* canvas = nullptr;    // root of the user interface (reference 720 x 1280)
+    engine::GameObject* mainMenu = nullptr;  // the four screens, children of the canvas
+    engine::GameObject* gameplay = nullptr;
+    engine::GameObject* pause = nullptr;
+    engine::GameObject* gameOver = nullptr;
+    engine::GameObject* title = nullptr;      // the logo on the main menu
+    engine::GameObject* titleRays = nullptr;  // the rays behind the logo
+    engine::GameObject* menuButtons = nullptr;  // the row of round buttons under Play (sound switches)
+    engine::GameObject* pausePanel = nullptr;     // the rounded panels of the pause and game-over screens
+    engine::GameObject* gameOverPanel = nullptr;
+};
+
 // The world: camera with background, the player piece and the pillar template.
 void BuildWorld(engine::Engine& engine, const Controllers& controllers);
 // The four screens, the perfect banner and the sound buttons, wired to the controllers.
-void BuildScreens(engine::Engine& engine, const Controllers& controllers, const GameConfig& config);
+ScreenRefs BuildScreens(engine::Engine& engine, const Controllers& controllers, const GameConfig& config);
 
 }  // namespace app
