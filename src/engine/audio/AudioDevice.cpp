@@ -19,9 +19,17 @@ constexpr int kChunkSize = 1024;
 constexpr int kOneShotGroup = 1;
 constexpr int kFrequencies[] = {44100, 22050};
 
+constexpr int kTotalChannels = AudioDevice::kSourceChannels + AudioDevice::kOneShotChannels;
+
 // SDL_mixer's channels belong to the process, not to one device, and two engines (in tests) share the
-// mixer; so the reserved channels are handed out from one table for the whole process.
-std::array<bool, AudioDevice::kSourceChannels> sourceChannelTaken{};
+// mixer; so which reserved channel is taken, and which start each channel carries, is kept once for the
+// whole process.
+struct ChannelTable {
+    std::array<bool, AudioDevice::kSourceChannels> taken{};
+    std::array<std::uint64_t, kTotalChannels> serial{};
+    std::uint64_t nextSerial = 1;
+};
+ChannelTable channelTable;
 
 int MixerVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
@@ -63,10 +71,9 @@ AudioDevice::AudioDevice(const EngineOptions& options) {
         LogError(std::string("Audio: cannot open the mixer (") + Mix_GetError() + "); the game runs silent");
         return;
     }
-    const int total = kSourceChannels + kOneShotChannels;
-    Mix_AllocateChannels(total);
+    Mix_AllocateChannels(kTotalChannels);
     Mix_ReserveChannels(kSourceChannels);
-    Mix_GroupChannels(kSourceChannels, total - 1, kOneShotGroup);
+    Mix_GroupChannels(kSourceChannels, kTotalChannels - 1, kOneShotGroup);
 }
 
 AudioDevice::~AudioDevice() {
@@ -105,8 +112,8 @@ std::shared_ptr<AudioClip> AudioDevice::LoadClip(const std::string& name) {
 int AudioDevice::AcquireChannel() {
     if (!open_) return -1;
     for (int i = 0; i < kSourceChannels; ++i)
-        if (!sourceChannelTaken[static_cast<std::size_t>(i)]) {
-            sourceChannelTaken[static_cast<std::size_t>(i)] = true;
+        if (!channelTable.taken[static_cast<std::size_t>(i)]) {
+            channelTable.taken[static_cast<std::size_t>(i)] = true;
             return i;
         }
     LogWarning("Audio: more sources than reserved channels; one plays from the shared pool");
@@ -116,11 +123,11 @@ int AudioDevice::AcquireChannel() {
 void AudioDevice::ReleaseChannel(int channel) {
     if (channel < 0 || channel >= kSourceChannels) return;
     if (open_) Mix_HaltChannel(channel);
-    sourceChannelTaken[static_cast<std::size_t>(channel)] = false;
+    channelTable.taken[static_cast<std::size_t>(channel)] = false;
 }
 
-int AudioDevice::Play(const AudioClip& clip, int channel, bool loop, float volume) {
-    if (!open_ || clip.IsSilent()) return -1;
+AudioDevice::Voice AudioDevice::Play(const AudioClip& clip, int channel, bool loop, float volume) {
+    if (!open_ || clip.IsSilent()) return {};
     if (channel < 0) {
         channel = Mix_GroupAvailable(kOneShotGroup);
         if (channel < 0) {
@@ -130,20 +137,34 @@ int AudioDevice::Play(const AudioClip& clip, int channel, bool loop, float volum
     }
     // The volume goes on before the sound starts, so no loud first buffer slips out.
     Mix_Volume(channel, MixerVolume(volume));
-    return Mix_PlayChannel(channel, clip.chunk(), loop ? -1 : 0);
+    if (Mix_PlayChannel(channel, clip.chunk(), loop ? -1 : 0) < 0) {
+        LogWarning("Audio: cannot play '" + clip.name() + "' (" + Mix_GetError() + ")");
+        return {};
+    }
+    const std::uint64_t serial = channelTable.nextSerial++;
+    channelTable.serial[static_cast<std::size_t>(channel)] = serial;
+    return Voice{channel, serial};
 }
 
-void AudioDevice::Halt(int channel) {
-    if (open_ && channel >= 0) Mix_HaltChannel(channel);
+bool AudioDevice::IsPlaying(const Voice& voice) const {
+    return open_ && voice.channel >= 0 &&
+           channelTable.serial[static_cast<std::size_t>(voice.channel)] == voice.serial &&
+           Mix_Playing(voice.channel) != 0;
 }
 
-void AudioDevice::SetVolume(int channel, float volume) {
-    if (open_ && channel >= 0) Mix_Volume(channel, MixerVolume(volume));
+void AudioDevice::Halt(const Voice& voice) {
+    if (IsPlaying(voice)) Mix_HaltChannel(voice.channel);
 }
 
-bool AudioDevice::IsPlaying(int channel, const AudioClip& clip) const {
-    return open_ && channel >= 0 && !clip.IsSilent() && Mix_Playing(channel) != 0 &&
-           Mix_GetChunk(channel) == clip.chunk();
+void AudioDevice::SetVolume(const Voice& voice, float volume) {
+    if (IsPlaying(voice)) Mix_Volume(voice.channel, MixerVolume(volume));
+}
+
+bool AudioDevice::IsSounding(const AudioClip& clip) const {
+    if (!open_ || clip.IsSilent()) return false;
+    for (int channel = 0; channel < kTotalChannels; ++channel)
+        if (Mix_Playing(channel) && Mix_GetChunk(channel) == clip.chunk()) return true;
+    return false;
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,14 +36,21 @@ public:
     int AcquireChannel();
     void ReleaseChannel(int channel);
 
-    // Answer the channel the clip started on, or -1 when nothing was started (closed device, silent clip).
-    // `channel` -1 takes a pool channel.
-    int Play(const AudioClip& clip, int channel, bool loop, float volume);
-    int PlayOneShot(const AudioClip& clip, float volume) { return Play(clip, -1, false, volume); }
-    void Halt(int channel);
-    void SetVolume(int channel, float volume);
-    // Whether `channel` is still sounding `clip` (and not some other sound that took the channel since).
-    bool IsPlaying(int channel, const AudioClip& clip) const;
+    // One start of a sound on a channel. A channel is reused by later sounds, so the voice also keeps the
+    // number of the start, and asking about a voice whose channel has moved on answers "not playing".
+    struct Voice {
+        int channel = -1;
+        std::uint64_t serial = 0;
+    };
+
+    // `channel` -1 takes a pool channel. An empty voice when nothing started (no mixer, silent clip).
+    Voice Play(const AudioClip& clip, int channel, bool loop, float volume);
+    Voice PlayOneShot(const AudioClip& clip, float volume) { return Play(clip, -1, false, volume); }
+    bool IsPlaying(const Voice& voice) const;
+    void Halt(const Voice& voice);
+    void SetVolume(const Voice& voice, float volume);
+    // Whether any channel is sounding `clip`.
+    bool IsSounding(const AudioClip& clip) const;
 
 private:
     std::filesystem::path soundsDir_;

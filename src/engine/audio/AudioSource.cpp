@@ -31,20 +31,19 @@ void AudioSource::Play() {
     ++playCount_;
     playing_ = clip;
     playingLoop_ = loop;
-    playingChannel_ = device->Play(*clip, channel_, loop, EffectiveVolume());
+    voice_ = device->Play(*clip, channel_, loop, EffectiveVolume());
 }
 
 void AudioSource::Stop() {
-    if (device_ && playingChannel_ >= 0 && playing_ && device_->IsPlaying(playingChannel_, *playing_))
-        device_->Halt(playingChannel_);
+    if (device_) device_->Halt(voice_);
     playing_.reset();
-    playingChannel_ = -1;
+    voice_ = {};
 }
 
 bool AudioSource::IsPlaying() const {
     if (!playing_) return false;
     if (playing_->IsSilent() || !device_ || !device_->IsOpen()) return playingLoop_;
-    return device_->IsPlaying(playingChannel_, *playing_);
+    return device_->IsPlaying(voice_);
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
@@ -55,25 +54,21 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
     ++oneShotCount_;
     lastOneShot_ = oneShot;
     AudioDevice* device = Device();
-    std::erase_if(shots_, [device](const Shot& s) { return !device->IsPlaying(s.channel, *s.clip); });
-    const int channel = device->PlayOneShot(*oneShot, EffectiveVolume() * volumeScale);
-    if (channel >= 0) shots_.push_back(Shot{channel, oneShot, volumeScale});
+    std::erase_if(shots_, [device](const Shot& s) { return !device->IsPlaying(s.voice); });
+    const AudioDevice::Voice voice = device->PlayOneShot(*oneShot, EffectiveVolume() * volumeScale);
+    if (device->IsPlaying(voice)) shots_.push_back(Shot{voice, oneShot, volumeScale});
 }
 
 int AudioSource::PlayingOneShots() const {
     if (!device_) return 0;
-    return static_cast<int>(std::count_if(shots_.begin(), shots_.end(), [this](const Shot& s) {
-        return device_->IsPlaying(s.channel, *s.clip);
-    }));
+    return static_cast<int>(std::count_if(shots_.begin(), shots_.end(),
+                                          [this](const Shot& s) { return device_->IsPlaying(s.voice); }));
 }
 
 void AudioSource::LateUpdate() {
     if (!device_) return;
-    if (playing_ && device_->IsPlaying(playingChannel_, *playing_))
-        device_->SetVolume(playingChannel_, EffectiveVolume());
-    for (const Shot& s : shots_)
-        if (device_->IsPlaying(s.channel, *s.clip))
-            device_->SetVolume(s.channel, EffectiveVolume() * s.volumeScale);
+    device_->SetVolume(voice_, EffectiveVolume());
+    for (const Shot& s : shots_) device_->SetVolume(s.voice, EffectiveVolume() * s.volumeScale);
 }
 
 void AudioSource::OnDisable() { Stop(); }

@@ -3,12 +3,12 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Behaviour.h"
 
 namespace engine {
 
 class AudioClip;
-class AudioDevice;
 
 // A sound emitter on an object. Its own clip (`clip`, started by Play) sounds on a channel of its own,
 // so one source can carry the music; one-shots go to the shared pool and overlap each other and the
@@ -50,8 +50,8 @@ public:
 
 private:
     struct Shot {
-        int channel;
-        std::shared_ptr<AudioClip> clip;
+        AudioDevice::Voice voice;
+        std::shared_ptr<AudioClip> clip;  // kept alive while it may sound
         float volumeScale;
     };
 
@@ -61,7 +61,7 @@ private:
 
     AudioDevice* device_ = nullptr;  // set with the first sound; the device outlives every scene object
     int channel_ = -1;               // this source's reserved channel, -1 before the first Play
-    int playingChannel_ = -1;        // where the own clip sounds now (the reserved one, or a pool one)
+    AudioDevice::Voice voice_;       // the own clip's start (on the reserved channel, or a pool one)
     std::shared_ptr<AudioClip> playing_;
     bool playingLoop_ = false;
     std::vector<Shot> shots_;

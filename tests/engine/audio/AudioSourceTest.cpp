@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/HeadlessEngine.h"
+#include "engine/LogCapture.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
+#include "platform/TempDir.h"
+
+namespace engine {
+namespace {
+
+// A mono 16-bit PCM tone of the given length, so the tests know each clip's duration.
+void WriteTone(const std::filesystem::path& file, float seconds) {
+    constexpr std::uint32_t kRate = 22050;
+    const auto frames = static_cast<std::uint32_t>(seconds * kRate);
+    const std::uint32_t dataBytes = frames * 2;
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&out](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&out](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(kRate);
+    u32(kRate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (std::uint32_t i = 0; i < frames; ++i)
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(8000.0 * std::sin(i * 0.1))));
+}
+
+// Sounds of known lengths in a private assets folder, plus one broken file.
+class SoundsFolder {
+public:
+    SoundsFolder() {
+        std::filesystem::create_directories(Sounds());
+        WriteTone(Sounds() / "long.wav", 3.0f);
+        WriteTone(Sounds() / "music_a.wav", 2.0f);
+        WriteTone(Sounds() / "music_b.wav", 2.0f);
+        WriteTone(Sounds() / "blip.wav", 0.05f);
+        std::ofstream(Sounds() / "broken.wav", std::ios::binary) << "RIFF nonsense, not a wave at all";
+    }
+    std::string Path() const { return dir_.Path().string(); }
+
+private:
+    std::filesystem::path Sounds() const { return dir_.Path() / "sounds"; }
+    platform::testing::TempDir dir_;
+};
+
+class AudioSourceTest : public testing::HeadlessEngine {
+protected:
+    AudioSourceTest() : HeadlessEngine(sounds_.Path()) {}
+
+    AudioSource& MakeSource(const std::string& name) { return Create(name).AddComponent<AudioSource>(); }
+    std::shared_ptr<AudioClip> Clip(const std::string& name) { return engine_.audio().LoadClip(name); }
+
+    // Real time passes for the mixer, whatever the virtual clock says; waits until `done` or gives up.
+    template <class F>
+    static bool WaitFor(F done) {
+        for (int i = 0; i < 200 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    }
+
+    static inline SoundsFolder sounds_;
+};
+
+TEST_F(AudioSourceTest, TheHeadlessMixerIsOpenAndClipsKnowTheirLength) {
+    ASSERT_TRUE(engine_.audio().IsOpen());
+    auto clip = Clip("long");
+    EXPECT_FALSE(clip->IsSilent());
+    EXPECT_NEAR(clip->length(), 3.0f, 0.01f);
+    EXPECT_EQ(Clip("long"), clip) << "clips are cached by name";
+}
+
+TEST_F(AudioSourceTest, OneShotsOverlapAndLeaveTheOwnClipPlaying) {
+    AudioSource& efx = MakeSource("Effects");
+    efx.clip = Clip("music_a");
+    efx.loop = true;
+    efx.Play();
+    auto jump = Clip("long");
+    auto hit = Clip("music_b");
+    efx.PlayOneShot(jump);
+    efx.PlayOneShot(hit);
+    efx.PlayOneShot(jump);
+
+    EXPECT_EQ(efx.OneShotCount(), 3);
+    EXPECT_EQ(efx.LastOneShot(), jump.get());
+    EXPECT_EQ(efx.PlayingOneShots(), 3);
+    EXPECT_TRUE(efx.IsPlaying());
+    EXPECT_EQ(efx.PlayCount(), 1) << "one-shots are not plays of the own clip";
+}
+
+TEST_F(AudioSourceTest, AFullPoolGivesWayWithoutTakingASourcesOwnChannel) {
+    AudioSource& music = MakeSource("Music");
+    music.clip = Clip("music_a");
+    music.loop = true;
+    music.Play();
+    AudioSource& efx = MakeSource("Effects");
+    for (int i = 0; i < AudioDevice::kOneShotChannels + 6; ++i) efx.PlayOneShot(Clip("long"));
+
+    EXPECT_EQ(efx.OneShotCount(), AudioDevice::kOneShotChannels + 6);
+    EXPECT_EQ(efx.PlayingOneShots(), AudioDevice::kOneShotChannels);
+    EXPECT_TRUE(music.IsPlaying());
+}
+
+TEST_F(AudioSourceTest, ALoopingClipPlaysUntilStoppedAndAShortOneEndsByItself) {
+    AudioSource& music = MakeSource("Music");
+    music.clip = Clip("blip");
+    music.loop = true;
+    music.Play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(music.IsPlaying());
+    music.Stop();
+    EXPECT_FALSE(music.IsPlaying());
+
+    music.loop = false;
+    music.Play();
+    EXPECT_TRUE(WaitFor([&] { return !music.IsPlaying(); }));
+    EXPECT_EQ(music.PlayCount(), 2);
+}
+
+TEST_F(AudioSourceTest, TheMusicSourceSwitchesClips) {
+    AudioSource& music = MakeSource("Music");
+    music.loop = true;
+    auto menu = Clip("music_a");
+    auto game = Clip("music_b");
+    music.clip = menu;
+    music.Play();
+    ASSERT_TRUE(music.IsPlaying());
+
+    music.clip = game;
+    music.Play();
+    EXPECT_TRUE(music.IsPlaying());
+    EXPECT_EQ(music.PlayCount(), 2);
+    // The own channel now carries the new clip; the old one is no longer heard anywhere.
+    EXPECT_FALSE(engine_.audio().IsSounding(*menu));
+    EXPECT_TRUE(engine_.audio().IsSounding(*game));
+
+    music.gameObject().SetActive(false);
+    EXPECT_FALSE(music.IsPlaying()) << "a deactivated source falls silent";
+}
+
+TEST_F(AudioSourceTest, MissingAndBrokenFilesGiveSilentClipsAndOneLogLineEach) {
+    testing::LogCapture log;
+    auto missing = Clip("no_such_sound");
+    auto broken = Clip("broken");
+    Clip("no_such_sound");
+    Clip("broken");
+    EXPECT_TRUE(missing->IsSilent());
+    EXPECT_TRUE(broken->IsSilent());
+    EXPECT_EQ(missing->name(), "no_such_sound");
+    EXPECT_EQ(log.CountContaining("no_such_sound"), 1);
+    EXPECT_EQ(log.CountContaining("broken.wav"), 1);
+
+    // The game goes on: a silent clip is counted and plays nothing; a silent loop still reads as on.
+    AudioSource& source = MakeSource("Source");
+    source.PlayOneShot(missing);
+    EXPECT_EQ(source.OneShotCount(), 1);
+    EXPECT_EQ(source.PlayingOneShots(), 0);
+    source.clip = broken;
+    source.loop = true;
+    source.Play();
+    EXPECT_TRUE(source.IsPlaying());
+    source.Stop();
+    EXPECT_FALSE(source.IsPlaying());
+}
+
+TEST(AudioDeviceTest, TheGamesOwnSoundsDecode) {
+    EngineOptions options;
+    options.headless = true;
+    AudioDevice device(options);
+    ASSERT_TRUE(device.IsOpen());
+    for (const char* name : {"menu_music", "game_music", "jump", "hit", "perfect", "gameOver", "click"}) {
+        SCOPED_TRACE(name);
+        auto clip = device.LoadClip(name);
+        EXPECT_FALSE(clip->IsSilent());
+        EXPECT_GT(clip->length(), 0.0f);
+    }
+}
+
+}  // namespace
+}  // namespace engine
