@@ -16,6 +16,9 @@ namespace engine {
 namespace {
 
 constexpr int kChunkSize = 1024;
+// Closing the mixer waits out one buffer of the dummy driver; headless runs (tests make an engine each)
+// take short buffers, since no one hears the extra wake-ups.
+constexpr int kHeadlessChunkSize = 256;
 constexpr int kOneShotGroup = 1;
 constexpr int kFrequencies[] = {44100, 22050};
 
@@ -58,14 +61,15 @@ AudioDevice::AudioDevice(const EngineOptions& options) {
     audioSubsystem_ = true;
 
     // A mixer already opened by another engine is shared: opening it with its own format only counts up.
+    const int chunkSize = options.headless ? kHeadlessChunkSize : kChunkSize;
     int frequency = 0;
     Uint16 format = 0;
     int channels = 0;
     if (Mix_QuerySpec(&frequency, &format, &channels)) {
-        open_ = Mix_OpenAudio(frequency, format, channels, kChunkSize) == 0;
+        open_ = Mix_OpenAudio(frequency, format, channels, chunkSize) == 0;
     } else {
         for (const int f : kFrequencies)
-            if (!open_) open_ = Mix_OpenAudio(f, MIX_DEFAULT_FORMAT, 2, kChunkSize) == 0;
+            if (!open_) open_ = Mix_OpenAudio(f, MIX_DEFAULT_FORMAT, 2, chunkSize) == 0;
     }
     if (!open_) {
         LogError(std::string("Audio: cannot open the mixer (") + Mix_GetError() + "); the game runs silent");
