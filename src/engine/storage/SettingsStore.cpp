@@ -5,6 +5,7 @@
 #include <climits>
 #include <ctime>
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -94,25 +95,29 @@ SettingsStore::SettingsStore(const std::filesystem::path& dataDir) {
         return;
     }
     const std::filesystem::path file = dataDir / kFileName;
-    if (OpenFile(file)) return;
-    if (std::filesystem::exists(file, error)) {
+    Opening opening = OpenFile(file);
+    if (opening == Opening::Unusable && std::filesystem::exists(file, error)) {
         SetAside(file);
-        if (OpenFile(file)) return;
+        opening = OpenFile(file);
     }
-    LogError("Settings: cannot open " + Quote(file) + "; settings are kept in memory for this run");
+    if (opening == Opening::Opened) return;
+    // A file locked by someone else is left alone: it is busy, not broken.
+    LogError("Settings: cannot use " + Quote(file) +
+             (opening == Opening::Busy ? " (locked by another program)" : "") +
+             "; settings are kept in memory for this run");
     OpenMemory();
 }
 
 SettingsStore::~SettingsStore() { Close(); }
 
-bool SettingsStore::OpenFile(const std::filesystem::path& file) {
+SettingsStore::Opening SettingsStore::OpenFile(const std::filesystem::path& file) {
     Close();
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         LogError("Settings: cannot open " + Quote(file) + ": " +
                  (db_ ? sqlite3_errmsg(db_) : "out of memory"));
         Close();
-        return false;
+        return Opening::Unusable;
     }
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     std::string problem = Problem(db_);
@@ -124,12 +129,13 @@ bool SettingsStore::OpenFile(const std::filesystem::path& file) {
                        "int_value INTEGER, text_value TEXT)");
     if (problem.empty() && !Prepare()) problem = sqlite3_errmsg(db_);
     if (!problem.empty()) {
+        const int code = sqlite3_errcode(db_) & 0xff;
         LogError("Settings: " + Quote(file) + " is not a usable settings store (" + problem + ")");
         Close();
-        return false;
+        return code == SQLITE_BUSY || code == SQLITE_LOCKED ? Opening::Busy : Opening::Unusable;
     }
     file_ = file;
-    return true;
+    return Opening::Opened;
 }
 
 bool SettingsStore::OpenMemory() {
@@ -206,46 +212,45 @@ bool SettingsStore::Run(sqlite3_stmt* statement, const std::string& key, const c
     return false;
 }
 
-int SettingsStore::GetInt(const std::string& key, int defaultValue) const {
-    if (!statements_) return defaultValue;
+// Finds `key` and hands its row to `read`; a failing lookup is logged and reads as absent.
+template <class Read>
+void SettingsStore::Lookup(const std::string& key, Read&& read) const {
+    if (!statements_) return;
     sqlite3_stmt* s = statements_->get;
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    int value = defaultValue;
-    if (sqlite3_step(s) == SQLITE_ROW) {
+    const int result = sqlite3_step(s);
+    if (result == SQLITE_ROW) {
         const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        const sqlite3_int64 stored = sqlite3_column_int64(s, 1);
-        if (kind && std::string_view(kind) == kKindInt && stored >= INT_MIN && stored <= INT_MAX)
-            value = static_cast<int>(stored);
+        read(std::string_view(kind ? kind : ""), s);
+    } else if (result != SQLITE_DONE) {
+        LogError("Settings: cannot read '" + key + "': " + sqlite3_errmsg(db_));
     }
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
+}
+
+int SettingsStore::GetInt(const std::string& key, int defaultValue) const {
+    int value = defaultValue;
+    Lookup(key, [&value](std::string_view kind, sqlite3_stmt* row) {
+        const sqlite3_int64 stored = sqlite3_column_int64(row, 1);
+        if (kind == kKindInt && stored >= INT_MIN && stored <= INT_MAX) value = static_cast<int>(stored);
+    });
     return value;
 }
 
 std::string SettingsStore::GetString(const std::string& key, const std::string& defaultValue) const {
-    if (!statements_) return defaultValue;
-    sqlite3_stmt* s = statements_->get;
-    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     std::string value = defaultValue;
-    if (sqlite3_step(s) == SQLITE_ROW) {
-        const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        if (kind && std::string_view(kind) == kKindText) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-            value.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(s, 2)));
-        }
-    }
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
+    Lookup(key, [&value](std::string_view kind, sqlite3_stmt* row) {
+        if (kind != kKindText) return;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 2));
+        value.assign(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(row, 2)));
+    });
     return value;
 }
 
 bool SettingsStore::HasKey(const std::string& key) const {
-    if (!statements_) return false;
-    sqlite3_stmt* s = statements_->get;
-    sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    const bool found = sqlite3_step(s) == SQLITE_ROW;
-    sqlite3_reset(s);
-    sqlite3_clear_bindings(s);
+    bool found = false;
+    Lookup(key, [&found](std::string_view, sqlite3_stmt*) { found = true; });
     return found;
 }
 

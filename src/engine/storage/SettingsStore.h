@@ -17,10 +17,10 @@ namespace engine {
 // A key holds one kind at a time: writing an integer over a text replaces it, and reading a key as the
 // other kind answers the caller's default.
 //
-// A file that cannot be used (not a database, failing its integrity check, or with a table of another
-// shape) is logged, renamed aside as `settings.sqlite.corrupt-<unix time>` so nothing is lost, and a
-// fresh empty store takes its place. When no file can be used at all, or `dataDir` is empty, the store
-// lives in memory for this run.
+// A file that cannot be used (unreadable, not a database, failing its integrity check, or with a table of
+// another shape) is logged, renamed aside as `settings.sqlite.corrupt-<unix time>` so nothing is lost,
+// and a fresh empty store takes its place. When no file can be used at all (or it is locked by another
+// program, or `dataDir` is empty) the store lives in memory for this run.
 class SettingsStore {
 public:
     static constexpr const char* kFileName = "settings.sqlite";
@@ -45,13 +45,16 @@ public:
 
 private:
     struct Statements;
+    enum class Opening { Opened, Unusable, Busy };
 
-    bool OpenFile(const std::filesystem::path& file);
+    Opening OpenFile(const std::filesystem::path& file);
     bool OpenMemory();
     void SetAside(const std::filesystem::path& file) const;
     void Close();
     bool Prepare();
     bool Run(sqlite3_stmt* statement, const std::string& key, const char* what) const;
+    template <class Read>
+    void Lookup(const std::string& key, Read&& read) const;
 
     std::filesystem::path file_;
     sqlite3* db_ = nullptr;

@@ -188,6 +188,29 @@ TEST(SettingsStoreTest, FallsBackToMemoryWhenTheDataFolderCannotBeMade) {
     EXPECT_EQ(ReadAll(blocker), "a file where the folder should be");
 }
 
+TEST(SettingsStoreTest, AFileLockedByAnotherProgramIsLeftAlone) {
+    platform::testing::TempDir dir;
+    const fs::path file = dir.Path() / "settings.sqlite";
+    RunSql(file,
+           "CREATE TABLE settings (key TEXT PRIMARY KEY, kind TEXT NOT NULL, int_value INTEGER, text_value "
+           "TEXT);"
+           "INSERT INTO settings VALUES ('Rated', 'int', 1, NULL)");
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    testing::LogCapture log;
+    {
+        SettingsStore store(dir.Path());
+        EXPECT_TRUE(store.InMemory());
+        EXPECT_EQ(log.CountContaining("locked by another program"), 1);
+    }
+    sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    EXPECT_TRUE(SetAsideCopies(dir.Path()).empty());
+    EXPECT_EQ(SettingsStore(dir.Path()).GetInt("Rated", 0), 1);
+}
+
 TEST(SettingsStoreTest, AnEmptyDataFolderKeepsSettingsInMemory) {
     SettingsStore store("");
     EXPECT_TRUE(store.InMemory());
