@@ -34,6 +34,8 @@ GameConfig GameConfig::Load(const std::string& path) {
     GameConfig config;
     Read(json, "storePageUrl", config.storePageUrl, path);
     Read(json, "privacyPolicyUrl", config.privacyPolicyUrl, path);
+    Read(json, "storeAppPagePrefix", config.storeAppPagePrefix, path);
+    Read(json, "packageId", config.packageId, path);
     Read(json, "playerrealive", config.playerrealive, path);
     Read(json, "adsreward", config.adsreward, path);
     return config;

@@ -9,6 +9,9 @@ namespace app {
 struct GameConfig {
     std::string storePageUrl = "https://play.google.com/store/apps/details?id=com.pillarhop.game";
     std::string privacyPolicyUrl = "https://pillarhop.example/privacy";
+    // The rating controls open the store's app page: this prefix followed by the package identifier.
+    std::string storeAppPagePrefix = "https://play.google.com/store/apps/details?id=";
+    std::string packageId = "com.pillarhop.game";
     int playerrealive = 10;
     int adsreward = 50;
 

@@ -45,5 +45,8 @@ struct ScreenRefs {
 void BuildWorld(engine::Engine& engine, const Controllers& controllers);
 // The four screens, the perfect banner and the sound buttons, wired to the controllers.
 ScreenRefs BuildScreens(engine::Engine& engine, const Controllers& controllers, const GameConfig& config);
+// The shared panels (pop-ups, consent, rating, loading) and the menu animations, added to the screens.
+void BuildPanels(engine::Engine& engine, const Controllers& controllers, const ScreenRefs& screens,
+                 const GameConfig& config);
 
 }  // namespace app

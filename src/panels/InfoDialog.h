@@ -9,7 +9,8 @@ namespace panels {
 class InfoDialog {
 public:
     virtual ~InfoDialog() = default;
-    virtual void ShowAsInfo(const std::string& title, const std::string& message, std::function<void()> onClose) = 0;
+    virtual void ShowAsInfo(const std::string& title, const std::string& message,
+                            std::function<void()> onClose) = 0;
 };
 
 }  // namespace panels
