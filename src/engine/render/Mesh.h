@@ -1,0 +1,56 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Affine2.h"
+
+namespace engine {
+
+struct Sprite;
+
+// A texture region in normalised coordinates; (u0, v0) is its top-left corner.
+struct UvRect {
+    float u0 = 0.0f;
+    float v0 = 0.0f;
+    float u1 = 1.0f;
+    float v1 = 1.0f;
+
+    static UvRect Of(const Sprite& sprite);
+    UvRect FlippedX() const { return {u1, v0, u0, v1}; }
+};
+
+// Triangles for one SDL_RenderGeometry call. Shapes are given in a local y-up space (a rectangle with
+// its lower-left corner at x, y) and mapped to output pixels by `toPixels`; texture coordinates follow
+// the local position linearly, so any shape cut from a rectangle keeps its picture in place.
+class Mesh {
+public:
+    void Clear();
+    bool Empty() const { return indices_.empty(); }
+
+    int AddVertex(Vec2 pixel, Color color, Vec2 uv = {});
+    void AddTriangle(int a, int b, int c);
+
+    void AddQuad(const Affine2& toPixels, const Rect& local, const UvRect& uv, Color color);
+    // Nine patches: the sprite's border keeps its size (border pixels times `unitsPerPixel`) and the
+    // middle stretches. Borders wider than the rectangle shrink together so they still meet.
+    void AddSliced(const Affine2& toPixels, const Rect& local, const Sprite& sprite, float unitsPerPixel,
+                   Color color);
+    // The part of the rectangle swept by a hand turning from `originDegrees` (clockwise from straight
+    // up) through `amount` of a full turn, clockwise or not.
+    void AddRadialFill(const Affine2& toPixels, const Rect& local, const UvRect& uv, float amount,
+                       float originDegrees, bool clockwise, Color color);
+
+    const std::vector<SDL_Vertex>& Vertices() const { return vertices_; }
+    const std::vector<int>& Indices() const { return indices_; }
+
+private:
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+};
+
+SDL_Color ToSdlColor(Color color);
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+#include "engine/render/SpriteLibrary.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <fstream>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kCheckerSize = 64;
+constexpr int kCheckerCell = 8;
+constexpr float kFallbackPixelsPerUnit = 100.0f;
+constexpr float kDefaultPixelsPerUnit = 100.0f;
+
+// Reads the numbers of one manifest entry; throws nlohmann::json::exception on a malformed entry.
+void ApplyEntry(const nlohmann::json& entry, Sprite& sprite) {
+    sprite.pixelsPerUnit = entry.value("ppu", kDefaultPixelsPerUnit);
+    if (!(sprite.pixelsPerUnit > 0.0f)) throw std::invalid_argument("ppu must be positive");
+    if (entry.contains("pivot")) {
+        const auto& p = entry.at("pivot");
+        if (!p.is_array() || p.size() != 2) throw std::invalid_argument("pivot must be [x, y]");
+        sprite.pivot = {p.at(0).get<float>(), p.at(1).get<float>()};
+    }
+    if (entry.contains("border")) {
+        const auto& b = entry.at("border");
+        if (!b.is_array() || b.size() != 4) throw std::invalid_argument("border must be [l, t, r, b]");
+        sprite.border = {b.at(0).get<float>(), b.at(1).get<float>(), b.at(2).get<float>(),
+                         b.at(3).get<float>()};
+    }
+}
+
+}  // namespace
+
+SpriteLibrary::SpriteLibrary(RenderSystem& render, std::filesystem::path spritesDir)
+    : render_(&render), dir_(std::move(spritesDir)) {}
+
+void SpriteLibrary::ReadManifest() {
+    manifestRead_ = true;
+    const std::filesystem::path path = dir_ / "manifest.json";
+    std::ifstream in(path);
+    if (!in) {
+        LogError("Sprites: cannot open " + path.string() + "; sprites load with default settings");
+        return;
+    }
+    try {
+        nlohmann::json parsed = nlohmann::json::parse(in);
+        if (!parsed.is_object()) throw std::invalid_argument("the top level is not an object");
+        manifest_ = std::move(parsed);
+    } catch (const std::exception& e) {
+        LogError("Sprites: " + path.string() + " is unreadable (" + e.what() +
+                 "); sprites load with default settings");
+    }
+}
+
+std::shared_ptr<Texture> SpriteLibrary::TextureFile(const std::filesystem::path& file) {
+    const std::string key = file.string();
+    if (auto found = textures_.find(key); found != textures_.end()) return found->second;
+    SDL_Surface* surface = IMG_Load(key.c_str());
+    if (!surface) return nullptr;
+    auto texture = render_->TextureFromSurface(surface);
+    SDL_FreeSurface(surface);
+    if (texture) textures_[key] = texture;
+    return texture;
+}
+
+std::shared_ptr<Sprite> SpriteLibrary::Load(const std::string& name) {
+    if (auto found = sprites_.find(name); found != sprites_.end()) return found->second;
+    if (!manifestRead_) ReadManifest();
+
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = name;
+    std::filesystem::path file = dir_ / (name + ".png");
+    std::string note;
+    try {
+        if (auto entry = manifest_.find(name); entry != manifest_.end()) {
+            file = dir_ / entry->at("file").get<std::string>();
+            ApplyEntry(*entry, *sprite);
+        } else {
+            note = " (no manifest entry; default settings)";
+        }
+    } catch (const std::exception& e) {
+        LogError("Sprites: manifest entry \"" + name + "\" is malformed (" + e.what() +
+                 "); drawing a placeholder");
+        return sprites_[name] = Fallback(name);
+    }
+    sprite->texture = TextureFile(file);
+    if (!sprite->texture) {
+        LogError("Sprites: cannot load " + file.string() + " for \"" + name + "\" (" + IMG_GetError() +
+                 "); drawing a placeholder");
+        return sprites_[name] = Fallback(name);
+    }
+    if (!note.empty()) LogWarning("Sprites: \"" + name + "\" loaded from " + file.string() + note);
+    sprite->rect = {0, 0, sprite->texture->Width(), sprite->texture->Height()};
+    return sprites_[name] = sprite;
+}
+
+std::shared_ptr<Sprite> SpriteLibrary::Fallback(const std::string& name) {
+    if (!checker_) {
+        std::vector<Uint32> pixels(kCheckerSize * kCheckerSize);
+        SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32);
+        const Uint32 magenta = SDL_MapRGBA(format, 255, 0, 255, 255);
+        const Uint32 black = SDL_MapRGBA(format, 0, 0, 0, 255);
+        SDL_FreeFormat(format);
+        for (int y = 0; y < kCheckerSize; ++y)
+            for (int x = 0; x < kCheckerSize; ++x)
+                pixels[y * kCheckerSize + x] =
+                    ((x / kCheckerCell + y / kCheckerCell) % 2 == 0) ? magenta : black;
+        checker_ = render_->TextureFromPixels(pixels.data(), kCheckerSize, kCheckerSize);
+    }
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = name;
+    sprite->texture = checker_;
+    sprite->rect = {0, 0, kCheckerSize, kCheckerSize};
+    sprite->pixelsPerUnit = kFallbackPixelsPerUnit;
+    sprite->fallback = true;
+    return sprite;
+}
+
+}  // namespace engine

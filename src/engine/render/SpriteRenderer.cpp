@@ -1,0 +1,54 @@
+#include "engine/render/SpriteRenderer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderSystem.h"
+
+namespace engine {
+
+Rect SpriteRenderer::LocalRect() const {
+    if (!sprite) return {};
+    const Vec2 extent = drawMode == SpriteDrawMode::Sliced ? size : sprite->WorldSize();
+    return {-sprite->pivot.x * extent.x, -sprite->pivot.y * extent.y, extent.x, extent.y};
+}
+
+Affine2 SpriteRenderer::LocalToWorld() const {
+    const Transform& t = transform();
+    const Vec3 scale = t.LossyScale();
+    const Vec3 position = t.Position();
+    // A mirrored sprite turns about its pivot, which is the object's origin.
+    return Affine2::Translate(position.xy()) * Affine2::Rotate(t.Rotation()) *
+           Affine2::Scale(flipX ? -scale.x : scale.x, scale.y);
+}
+
+Rect SpriteRenderer::WorldBounds() const {
+    const Rect local = LocalRect();
+    const Affine2 m = LocalToWorld();
+    const std::array<Vec2, 4> corners{m.Apply({local.x, local.y}), m.Apply({local.x + local.width, local.y}),
+                                      m.Apply({local.x + local.width, local.y + local.height}),
+                                      m.Apply({local.x, local.y + local.height})};
+    Vec2 lo = corners[0];
+    Vec2 hi = corners[0];
+    for (const Vec2& c : corners) {
+        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+void SpriteRenderer::Draw(RenderSystem& render, const Camera& camera) {
+    if (!sprite || !sprite->texture) return;
+    const Affine2 toPixels = camera.WorldToPixels() * LocalToWorld();
+    Mesh& mesh = render.BeginMesh();
+    if (drawMode == SpriteDrawMode::Sliced && !sprite->border.Empty())
+        mesh.AddSliced(toPixels, LocalRect(), *sprite, 1.0f / sprite->pixelsPerUnit, color);
+    else
+        mesh.AddQuad(toPixels, LocalRect(), UvRect::Of(*sprite), color);
+    render.DrawMesh(mesh, sprite->texture.get());
+}
+
+}  // namespace engine

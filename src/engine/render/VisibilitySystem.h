@@ -1,0 +1,16 @@
+#pragma once
+
+namespace engine {
+
+class Engine;
+
+// Tells behaviours when their object stops being seen. Each frame, after LateUpdate and whether the frame
+// is drawn or not, every enabled world renderer of a live object is tested against the main camera's
+// view: one that was visible and no longer is sends OnBecameInvisible to every enabled behaviour of its
+// object. A renderer that was never seen sends nothing; a disabled one just forgets it was seen.
+class VisibilitySystem {
+public:
+    void Check(Engine& engine);
+};
+
+}  // namespace engine

@@ -1,0 +1,206 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+#include <array>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Input.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+namespace {
+
+bool Drawable(const GameObject& object) {
+    return object.IsLive() && !object.IsDestroyed() && object.ActiveInHierarchy();
+}
+
+const Canvas* RootCanvasOf(const GameObject& object) {
+    const Canvas* found = nullptr;
+    for (const Transform* t = &object.transform; t; t = t->Parent())
+        if (const auto* c = t->gameObject().GetComponent<Canvas>()) found = c;
+    return found;
+}
+
+}  // namespace
+
+UiSystem::UiSystem(Engine& engine) : engine_(&engine) {}
+
+void UiSystem::Register(Canvas& canvas) { canvases_.push_back(&canvas); }
+
+void UiSystem::Unregister(Canvas& canvas) { std::erase(canvases_, &canvas); }
+
+float UiSystem::ScaleOf(const Canvas& canvas) const {
+    const RenderSystem& render = engine_->render();
+    const float sx =
+        canvas.referenceResolution.x > 0.0f ? render.Width() / canvas.referenceResolution.x : 1.0f;
+    const float sy =
+        canvas.referenceResolution.y > 0.0f ? render.Height() / canvas.referenceResolution.y : 1.0f;
+    const float scale = std::min(sx, sy);
+    return scale > 0.0f ? scale : 1.0f;
+}
+
+UiSystem::Frame UiSystem::RootFrame(const Canvas& canvas, const GameObject& root) const {
+    const RenderSystem& render = engine_->render();
+    const float scale = ScaleOf(canvas);
+    Frame frame;
+    frame.toScreen = Affine2::Scale(scale, scale);
+    frame.rect = {0.0f, 0.0f, render.Width() / scale, render.Height() / scale};
+    frame.canvas = &canvas;
+    if (const auto* group = root.GetComponent<CanvasGroup>()) {
+        frame.alpha = group->alpha;
+        frame.blocksRaycasts = group->blocksRaycasts;
+    }
+    return frame;
+}
+
+UiSystem::Frame UiSystem::ChildFrame(const Frame& parent, const GameObject& child) const {
+    Frame frame = parent;
+    const auto* layout = child.GetComponent<RectTransform>();
+    Rect r = layout ? layout->RectIn(parent.rect) : parent.rect;
+    const Transform& t = child.transform;
+    r.x += t.localPosition.x;
+    r.y += t.localPosition.y;
+    const Vec2 pivot = layout ? layout->pivot : Vec2{0.5f, 0.5f};
+    const Vec2 at{r.x + r.width * pivot.x, r.y + r.height * pivot.y};
+    frame.toScreen = parent.toScreen * Affine2::Translate(at) * Affine2::Rotate(t.localRotation) *
+                     Affine2::Scale(t.localScale.x, t.localScale.y) * Affine2::Translate({-at.x, -at.y});
+    frame.rect = r;
+    if (const auto* group = child.GetComponent<CanvasGroup>()) {
+        frame.alpha *= group->alpha;
+        frame.blocksRaycasts = frame.blocksRaycasts && group->blocksRaycasts;
+    }
+    return frame;
+}
+
+UiSystem::Frame UiSystem::FrameOf(const GameObject& object) const {
+    std::vector<const GameObject*> chain;
+    for (const Transform* t = &object.transform; t; t = t->Parent()) chain.push_back(&t->gameObject());
+    std::reverse(chain.begin(), chain.end());
+    // The walk starts at the outermost canvas; an element under no canvas is placed on a default one.
+    std::size_t start = 0;
+    for (std::size_t i = chain.size(); i-- > 0;)
+        if (chain[i]->GetComponent<Canvas>()) start = i;
+    const Canvas fallback;
+    const Canvas* canvas = chain[start]->GetComponent<Canvas>();
+    Frame frame = RootFrame(canvas ? *canvas : fallback, *chain[start]);
+    for (std::size_t i = start + 1; i < chain.size(); ++i) frame = ChildFrame(frame, *chain[i]);
+    frame.canvas = canvas;
+    return frame;
+}
+
+Rect UiSystem::ScreenRect(const RectTransform& rect) const {
+    const Frame frame = FrameOf(rect.gameObject());
+    const Rect& r = frame.rect;
+    const std::array<Vec2, 4> corners{
+        frame.toScreen.Apply({r.x, r.y}), frame.toScreen.Apply({r.x + r.width, r.y}),
+        frame.toScreen.Apply({r.x + r.width, r.y + r.height}), frame.toScreen.Apply({r.x, r.y + r.height})};
+    Vec2 lo = corners[0];
+    Vec2 hi = corners[0];
+    for (const Vec2& c : corners) {
+        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+std::vector<const Canvas*> UiSystem::DrawOrder() const {
+    std::vector<const Canvas*> order;
+    for (const Canvas* c : canvases_)
+        if (Drawable(c->gameObject()) && RootCanvasOf(c->gameObject()) == c) order.push_back(c);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return order;
+}
+
+template <class Visit>
+void UiSystem::WalkTree(const GameObject& object, const Frame& frame, Visit& visit) const {
+    visit(object, frame);
+    for (const Transform* child : object.transform.Children()) {
+        const GameObject& o = child->gameObject();
+        if (!o.ActiveSelf() || !o.IsLive() || o.IsDestroyed()) continue;
+        WalkTree(o, ChildFrame(frame, o), visit);
+    }
+}
+
+template <class Visit>
+void UiSystem::Walk(Visit&& visit) const {
+    for (const Canvas* canvas : DrawOrder()) {
+        const GameObject& root = canvas->gameObject();
+        WalkTree(root, RootFrame(*canvas, root), visit);
+    }
+}
+
+void UiSystem::Draw(RenderSystem& render) {
+    const float height = static_cast<float>(render.Height());
+    // Output pixels run top-down.
+    const Affine2 flip{1.0f, 0.0f, 0.0f, -1.0f, 0.0f, height};
+    Walk([&](const GameObject& object, const Frame& frame) {
+        if (frame.alpha <= 0.0f) return;
+        for (const auto& c : object.Components()) {
+            auto* graphic = dynamic_cast<Graphic*>(c.get());
+            if (!graphic || !graphic->enabled()) continue;
+            const float scale = ScaleOf(*frame.canvas);
+            graphic->Draw(UiDrawContext{render, flip * frame.toScreen, frame.rect, frame.alpha, scale,
+                                        frame.canvas->referencePixelsPerUnit});
+        }
+    });
+}
+
+std::vector<GameObject*> UiSystem::RaycastAll(Vec2 screenPoint) const {
+    std::vector<GameObject*> hits;
+    Walk([&](const GameObject& object, const Frame& frame) {
+        if (!frame.blocksRaycasts) return;
+        bool target = false;
+        for (const auto& c : object.Components())
+            if (const auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->enabled() && g->raycastTarget)
+                target = true;
+        if (!target) return;
+        const Vec2 local = frame.toScreen.Inverse().Apply(screenPoint);
+        if (frame.toScreen.Determinant() != 0.0f && frame.rect.Contains(local))
+            hits.push_back(const_cast<GameObject*>(&object));
+    });
+    std::reverse(hits.begin(), hits.end());
+    return hits;
+}
+
+Button* UiSystem::ButtonAt(Vec2 screenPoint) const {
+    const std::vector<GameObject*> hits = RaycastAll(screenPoint);
+    if (hits.empty()) return nullptr;
+    // The topmost element takes the pointer; it reaches the nearest button at or above it.
+    for (const Transform* t = &hits.front()->transform; t; t = t->Parent())
+        if (auto* button = t->gameObject().GetComponent<Button>(); button && button->IsActiveAndEnabled())
+            return button;
+    return nullptr;
+}
+
+Button* UiSystem::Armed() const {
+    GameObject* object = armed_.Get();
+    return object ? object->GetComponent<Button>() : nullptr;
+}
+
+void UiSystem::ProcessPointer(const Input& input) {
+    for (const Input::PointerEvent& event : input.PointerEvents()) {
+        Button* armed = Armed();
+        if (armed) armed->SetPressed(false);
+        armed_ = {};
+        Button* over = ButtonAt(event.position);
+        if (event.down) {
+            if (over && over->IsInteractable()) {
+                over->SetPressed(true);
+                armed_ = &over->gameObject();
+            }
+        } else if (armed && over == armed && armed->IsInteractable() && armed->onClick) {
+            // Copied: the handler may replace onClick or destroy the button.
+            const auto click = armed->onClick;
+            click();
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Math.h"
+#include "engine/render/Affine2.h"
+
+namespace engine {
+
+class Button;
+class Canvas;
+class Engine;
+class Input;
+class RectTransform;
+class RenderSystem;
+
+// Lays out, draws and hit-tests the canvases. Elements are the active objects below a Canvas, in
+// hierarchy order (a parent draws before its children, siblings in order), so the last drawn is the
+// topmost. Pointer presses and releases reach buttons here, before the behaviours' Update, so a tap the
+// interface takes can be told apart from a tap on the game (RaycastAll).
+class UiSystem {
+public:
+    explicit UiSystem(Engine& engine);
+    UiSystem(const UiSystem&) = delete;
+    UiSystem& operator=(const UiSystem&) = delete;
+
+    // A press over a button arms it; a release over the same button clicks it. A press and its release
+    // may come in the same frame (a scripted tap).
+    void ProcessPointer(const Input& input);
+    // Every active element whose Image or Text is a raycast target and covers the screen point (output
+    // pixels, origin lower-left), topmost first. Groups that do not block raycasts hide their elements.
+    std::vector<GameObject*> RaycastAll(Vec2 screenPoint) const;
+    void Draw(RenderSystem& render);
+
+    // Output pixels (origin lower-left) covered by the element, scale and rotation included.
+    Rect ScreenRect(const RectTransform& rect) const;
+    // Output pixels per reference unit.
+    float ScaleOf(const Canvas& canvas) const;
+
+    void Register(Canvas& canvas);
+    void Unregister(Canvas& canvas);
+
+private:
+    // An element's place: `toScreen` maps its parent's space (reference units) to output pixels, y up,
+    // and `rect` is the element in that space.
+    struct Frame {
+        Affine2 toScreen;
+        Rect rect;
+        float alpha = 1.0f;
+        bool blocksRaycasts = true;
+        const Canvas* canvas = nullptr;
+    };
+
+    Frame RootFrame(const Canvas& canvas, const GameObject& root) const;
+    Frame ChildFrame(const Frame& parent, const GameObject& child) const;
+    Frame FrameOf(const GameObject& object) const;
+    std::vector<const Canvas*> DrawOrder() const;
+    // Calls visit(object, frame) for every element in drawing order.
+    template <class Visit>
+    void Walk(Visit&& visit) const;
+    template <class Visit>
+    void WalkTree(const GameObject& object, const Frame& frame, Visit& visit) const;
+    Button* ButtonAt(Vec2 screenPoint) const;
+    Button* Armed() const;
+
+    Engine* engine_;
+    std::vector<Canvas*> canvases_;
+    ObjectRef armed_;
+};
+
+}  // namespace engine
