@@ -12,6 +12,7 @@ Scene::Scene(Engine& engine) : engine_(&engine) {}
 
 Scene::~Scene() {
     routines_.clear();
+    removedComponents_.clear();
     for (auto& o : objects_)
         if (o->live_)
             for (auto& c : o->components_) c->OnDetach();
@@ -89,6 +90,28 @@ void Scene::MarkDestroyed(GameObject& object) {
 void Scene::Destroy(GameObject& object) {
     SDL_assert(!object.IsTemplate() && "Destroy takes a live object; templates live as long as the scene");
     MarkDestroyed(object);
+    pendingDestroy_ = true;
+}
+
+void Scene::DestroyComponent(Component& component) {
+    GameObject& object = component.gameObject();
+    auto it = std::find_if(object.components_.begin(), object.components_.end(),
+                           [&component](const auto& c) { return c.get() == &component; });
+    if (it == object.components_.end()) return;
+    std::unique_ptr<Component> removed = std::move(*it);
+    object.components_.erase(it);
+    if (auto* b = dynamic_cast<Behaviour*>(removed.get())) {
+        StopRoutinesOf(*b);
+        // A disabled behaviour is skipped by every phase until the flush drops it from the list.
+        b->enabled_ = false;
+        if (b->enableSent_) {
+            b->enableSent_ = false;
+            b->OnDisable();
+        }
+        if (b->awoken_) b->OnDestroy();
+    }
+    if (object.live_) removed->OnDetach();
+    removedComponents_.push_back(std::move(removed));
     pendingDestroy_ = true;
 }
 
@@ -233,6 +256,13 @@ void Scene::DestroyNow(GameObject& object) {
 void Scene::FlushDestroys() {
     if (!pendingDestroy_) return;
     pendingDestroy_ = false;
+    if (!removedComponents_.empty()) {
+        std::erase_if(behaviours_, [this](Behaviour* b) {
+            return std::any_of(removedComponents_.begin(), removedComponents_.end(),
+                               [b](const auto& c) { return c.get() == b; });
+        });
+        removedComponents_.clear();
+    }
     std::vector<GameObject*> doomed;
     for (auto& o : objects_)
         if (o->destroyed_) doomed.push_back(o.get());

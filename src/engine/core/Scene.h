@@ -35,6 +35,10 @@ public:
     // Deep copy of the object and its children, components included; the copy is live at once.
     GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
     void Destroy(GameObject& object);
+    // Takes one component off its object at once: GetComponent no longer finds it, a behaviour gets
+    // OnDisable and OnDestroy and its routines end. Its memory goes with the frame's deferred destroys,
+    // so a component may remove itself from inside its own call or routine.
+    void DestroyComponent(Component& component);
     void DontDestroyOnLoad(GameObject& object);
 
     void BeginLoad();
@@ -100,6 +104,7 @@ private:
     std::vector<Behaviour*> behaviours_;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<GameObject*> pendingAwake_;
+    std::vector<std::unique_ptr<Component>> removedComponents_;
     std::uint64_t nextObjectId_ = 1;
     std::uint64_t nextRoutineId_ = 1;
     bool loading_ = false;
