@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -10,23 +11,30 @@ class Button;
 namespace panels {
 
 // The button slots of a pop-up: lays a model's callbacks onto the slot controls. Slots beyond the
-// model are switched off; each slot in use loses the click handler an earlier model gave it (handlers
-// wired by the scene stay) and gets one that runs `click` with the model button's callback.
+// model are switched off and keep their handlers; each slot in use drops the handler an earlier model
+// gave it (the one the scene wired stays, and runs first) and gets one that runs `click` with the model
+// button's callback.
 class ButtonSlots {
 public:
     using Action = std::function<void()>;
+    using Click = std::function<void(const Action& callback)>;
+
+    static constexpr const char* kTooManyButtons = "Too Many Buttons";
 
     // Throws std::invalid_argument("Too Many Buttons") when the model has more buttons than slots.
     static void CheckFits(std::size_t slots, std::size_t modelButtons);
     void Lay(const std::vector<engine::Button*>& slots, const std::vector<Action>& callbacks,
-             const std::function<void(const Action&)>& click);
+             const Click& click);
 
 private:
-    struct Added {
+    // The handler a slot had before any model touched it.
+    Action& SceneHandler(engine::Button& button);
+
+    struct Wired {
         engine::Button* button;
-        std::uint64_t handler;
+        Action sceneHandler;
     };
-    std::vector<Added> added_;
+    std::vector<Wired> wired_;
 };
 
 }  // namespace panels

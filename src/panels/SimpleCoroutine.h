@@ -20,7 +20,8 @@ namespace panels {
 // job for good without its callback.
 //
 // Every callback may be empty and is then not called, except the condition of WaitUntil and the
-// terminate condition of CallCoroutineForEveryFrame.
+// terminate condition of CallCoroutineForEveryFrame. The builders that move a value read the frame time
+// from the clock they are given (the engine's), since a routine has no other way to see it.
 class SimpleCoroutine : public engine::Cloneable<SimpleCoroutine, engine::Behaviour> {
 public:
     // An angle about the z axis, the only rotation of the 2D engine.
@@ -69,18 +70,20 @@ public:
     static engine::Routine WaitUntilEnumerator(Condition condition, Action completed);
     static engine::Routine CallCoroutineForEveryFrameEnumerator(Condition terminateFunc, Action frameFunction,
                                                                 Action onFinished);
-    static engine::Routine LerpNormalizedEnumerator(ValueAction onCallOnFrame, Action onFinished,
-                                                    float lerpSpeed, float startNormalized,
+    static engine::Routine LerpNormalizedEnumerator(const engine::Time& time, ValueAction onCallOnFrame,
+                                                    Action onFinished, float lerpSpeed, float startNormalized,
                                                     float targetNormalized);
     static engine::Routine CoroutineEnumerator(engine::Routine sequence, Action completed);
     static engine::Routine MergeSequence(std::vector<engine::Routine> sequences, Action completed,
                                          float delayBetween);
-    static engine::Routine MoveTowardsEnumerator(float start, float end, ValueAction onCallOnFrame,
-                                                 Action onFinished, float speed);
-    static engine::Routine MoveTowardsEnumerator(float start, float end, ValueAction onCallOnFrame,
-                                                 Action onFinished, SpeedFunction speed);
-    static engine::Routine MoveTowardsAngleEnumerator(float start, float end, ValueAction onCallOnFrame,
-                                                      Action onFinished, float speed);
+    static engine::Routine MoveTowardsEnumerator(const engine::Time& time, float start, float end,
+                                                 ValueAction onCallOnFrame, Action onFinished, float speed);
+    static engine::Routine MoveTowardsEnumerator(const engine::Time& time, float start, float end,
+                                                 ValueAction onCallOnFrame, Action onFinished,
+                                                 SpeedFunction speed);
+    static engine::Routine MoveTowardsAngleEnumerator(const engine::Time& time, float start, float end,
+                                                      ValueAction onCallOnFrame, Action onFinished,
+                                                      float speed);
 
 private:
     // Starts `sequence`, which calls the returned finisher at its end.
