@@ -23,6 +23,18 @@ int WrapAlign(int column) {
     return column == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_LEFT;
 }
 
+// One line is rendered as tight as its glyphs, so alignment places the ink itself; wrapped text comes
+// back as wide as the wrap, its lines aligned inside by SDL_ttf.
+SDL_Surface* RenderWhite(const Font& font, const std::string& text, int wrapWidth) {
+    const SDL_Color white{255, 255, 255, 255};
+    int width = 0;
+    const bool oneLine = text.find('\n') == std::string::npos &&
+                         (wrapWidth == 0 || (TTF_SizeUTF8(font.Sdl(), text.c_str(), &width, nullptr) == 0 &&
+                                             width <= wrapWidth));
+    if (oneLine) return TTF_RenderUTF8_Blended(font.Sdl(), text.c_str(), white);
+    return TTF_RenderUTF8_Blended_Wrapped(font.Sdl(), text.c_str(), white, wrapWidth);
+}
+
 }  // namespace
 
 void Text::Rebuild(RenderSystem& render, const Layout& layout) {
@@ -32,14 +44,13 @@ void Text::Rebuild(RenderSystem& render, const Layout& layout) {
     renderedHeight_ = 0;
     if (layout.text.empty()) return;
     const int smallest =
-        std::max(1, std::min(layout.pixelSize, layout.fitHeight > 0 ? minFontSize : layout.pixelSize));
+        layout.fitHeight > 0 ? std::min(layout.pixelSize, layout.minPixelSize) : layout.pixelSize;
     int size = layout.pixelSize;
     while (true) {
         std::shared_ptr<Font> font = render.LoadFont(size);
         if (!font) return;
         TTF_SetFontWrappedAlign(font->Sdl(), WrapAlign(layout.align));
-        SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(
-            font->Sdl(), layout.text.c_str(), SDL_Color{255, 255, 255, 255}, layout.wrapWidth);
+        SDL_Surface* surface = RenderWhite(*font, layout.text, layout.wrapWidth);
         if (!surface) {
             LogError("Text: cannot render \"" + layout.text + "\": " + TTF_GetError());
             return;
@@ -69,6 +80,7 @@ void Text::Draw(const UiDrawContext& context) {
     if (bestFit) {
         layout.fitWidth = wrap ? 0 : widthPx;
         layout.fitHeight = std::max(1, static_cast<int>(std::floor(context.rect.height * scale)));
+        layout.minPixelSize = std::max(1, static_cast<int>(std::lround(minFontSize * scale)));
     }
     layout.align = Column(alignment);
     if (!built_ || !(*built_ == layout)) Rebuild(context.render, layout);

@@ -50,6 +50,7 @@ private:
     struct Layout {
         std::string text;
         int pixelSize = 0;
+        int minPixelSize = 0;
         int wrapWidth = 0;
         int fitWidth = 0;
         int fitHeight = 0;
