@@ -2,12 +2,17 @@
 
 #include <string>
 
+#include "economy/AssetsManager.h"
+#include "economy/CoinWallet.h"
 #include "economy/GlobalValues.h"
 #include "economy/PrefKeys.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/SingleInstance.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Text.h"
+#include "platform/backend/GameBackend.h"
+#include "platform/docdb/DocumentDatabase.h"
 
 namespace game {
 
@@ -62,8 +67,57 @@ void ScoreManager::UpdateHighScore() {
         engine().settings().SetInt(economy::PrefKeys::kHighScore, highScore);
     }
     highScoreLabel->text = globals.CurrentTrophy;
+    const int best = TrophyCount(globals.CurrentTrophy);
+    StoreBestScore(best);
     currentScoreGameOverLabel->text = std::to_string(currentScore);
     currentScore = 0;
+    PublishBestScore(best);
+}
+
+// Until the player's own document has been read (the start-up run happens before the sign-in), the best
+// score held here is a placeholder: it must neither create a document nor overwrite stored values.
+void ScoreManager::StoreBestScore(int best) {
+    economy::AssetsManager* assets = economy::AssetsManager::assetsManager();
+    if (!db || !assets || !assets->PlayerDataLoaded()) return;
+    db->RunTransaction(
+        economy::AssetsManager::kCollection, economy::AssetsManager::PlayerDocumentId(),
+        [best](const platform::docdb::DocumentSnapshot& snapshot) {
+            if (!snapshot.exists) return platform::docdb::TransactionDecision::Abort("no player document");
+            // The stored best only grows: a copy older than the document (another device) never lowers it.
+            const platform::docdb::DocValue* stored = snapshot.Field(kStatistic);
+            const auto storedBest = stored ? stored->AsInteger() : std::nullopt;
+            if (storedBest && *storedBest >= best) return platform::docdb::TransactionDecision::Keep();
+            return platform::docdb::TransactionDecision::Update(
+                {{kStatistic, platform::docdb::DocValue(best)}});
+        },
+        [](const platform::docdb::DocumentSnapshot&) {
+            engine::LogInfo("set data set to firebase");
+            if (auto* refreshed = economy::AssetsManager::assetsManager()) refreshed->updatedata();
+        },
+        [](const platform::ServiceError& error) {
+            engine::LogError("this is faulted " + error.ErrorMessage);
+            engine::LogInfo("set data set to firebase");
+            if (auto* refreshed = economy::AssetsManager::assetsManager()) refreshed->updatedata();
+        });
+}
+
+void ScoreManager::PublishBestScore(int best) {
+    economy::AssetsManager* assets = economy::AssetsManager::assetsManager();
+    if (!backend || !assets || !assets->PlayerDataLoaded()) return;
+    platform::backend::UpdatePlayerStatisticsRequest request;
+    request.Statistics.push_back({kStatistic, best});
+    backend->UpdatePlayerStatistics(
+        request, [](const platform::EmptyResult&) { engine::LogInfo("Updated Leaderboard"); },
+        [](const platform::ServiceError& error) { engine::LogError(error.ErrorMessage); });
+}
+
+void ScoreManager::UpdateCoin() {
+    const int amount = economy::GlobalValues::Instance()->WinCoinAmount;
+    if (wallet) {
+        wallet->AddCash(economy::AssetsManager::kCoinCurrency, amount);
+    } else {
+        engine::LogWarning("coin award of " + std::to_string(amount) + " earned but no wallet is available");
+    }
 }
 
 }  // namespace game

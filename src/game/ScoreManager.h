@@ -5,11 +5,22 @@
 namespace engine {
 class Text;
 }
+namespace economy {
+class CoinWallet;
+}
+namespace platform::backend {
+class GameBackend;
+}
+namespace platform::docdb {
+class DocumentDatabase;
+}
 
 namespace game {
 
 // Keeps the running score and its labels, the copy taken at game over for a continue, and the best
 // score (the trophy count held in GlobalValues::CurrentTrophy, with a device copy under "HighScore").
+// The best score goes to the player document as "Trophies" and to the backend as the statistic
+// "Trophies"; the coin balance is never written from here, only changed through the wallet.
 class ScoreManager : public engine::Cloneable<ScoreManager, engine::Behaviour> {
 public:
     static ScoreManager* Instance() { return instance_; }
@@ -22,6 +33,13 @@ public:
     int highScore = 0;
     int current = 0;
 
+    // Services, set by the scene; without them the best score stays on this device.
+    platform::docdb::DocumentDatabase* db = nullptr;
+    platform::backend::GameBackend* backend = nullptr;
+    economy::CoinWallet* wallet = nullptr;
+
+    static constexpr const char* kStatistic = "Trophies";
+
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
@@ -30,8 +48,12 @@ public:
     void ResetCurrentScore();
     void UpdateScoreGameover();
     void UpdateHighScore();
+    void UpdateCoin();
 
 private:
+    void StoreBestScore(int best);
+    void PublishBestScore(int best);
+
     static inline ScoreManager* instance_ = nullptr;
 };
 

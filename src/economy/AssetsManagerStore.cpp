@@ -1,0 +1,229 @@
+// The store side of AssetsManager: prices, ownership, the starter bottle, purchases and the promotion
+// list.
+#include <string>
+
+#include "economy/AssetsManager.h"
+#include "economy/GlobalValues.h"
+#include "economy/Inventory.h"
+#include "economy/ItemCatalog.h"
+#include "economy/OurGame.h"
+#include "economy/PrefKeys.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/storage/SettingsStore.h"
+#include "monetisation/AdmobBanner.h"
+#include "panels/InfoDialog.h"
+#include "platform/docdb/DocumentDatabase.h"
+
+namespace economy {
+
+namespace {
+
+using platform::docdb::DocumentSnapshot;
+
+constexpr float kFirstTimeRetrySeconds = 3.0f;
+
+}  // namespace
+
+void AssetsManager::GetItems() {
+    ShowOverlay(true);
+    db->Get(
+        kCatalogCollection, kCatalogDocument,
+        [this, alive = Alive()](const DocumentSnapshot& catalog) {
+            if (!alive()) return;
+            ReadSucceeded();
+            const std::string problem = ItemCatalog::ApplyPrices(catalog.data, CellNames(), bcost, bact);
+            // A broken price list needs an operator; the bottles it could not price stay locked.
+            if (!problem.empty()) engine::LogError("price list: " + problem);
+            GetUserInventory();
+        },
+        [this, alive = Alive()](const platform::ServiceError& error) {
+            if (alive()) RetryRead(ReadStep::Items, error);
+        });
+}
+
+void AssetsManager::GetUserInventory() {
+    db->Get(
+        kCollection, PlayerDocumentId(),
+        [this, alive = Alive()](const DocumentSnapshot& snapshot) {
+            if (!alive()) return;
+            ReadSucceeded();
+            if (!snapshot.exists) {
+                SetPlayerData();
+                return;
+            }
+            if (const auto* purchase = snapshot.Field(ItemCatalog::kPurchaseField)) {
+                ItemCatalog::ApplyOwnership(*purchase, CellNames(), bact);
+                GetPlayerData();
+            } else if (!given) {
+                GrantStarterBottle();
+            } else {
+                StartCoroutine(FirstTime());
+            }
+        },
+        [this, alive = Alive()](const platform::ServiceError& error) {
+            if (alive()) RetryRead(ReadStep::Inventory, error);
+        });
+}
+
+engine::Routine AssetsManager::FirstTime() {
+    co_await engine::WaitForSeconds{kFirstTimeRetrySeconds};
+    GetUserInventory();
+}
+
+void AssetsManager::GrantStarterBottle() {
+    auto granted = [this, alive = Alive()] {
+        if (!alive()) return;
+        given = true;
+        GetUserInventory();
+        engine().settings().SetString(PrefKeys::kCurrentBalls, GlobalValues::kStarterBottle);
+        GlobalValues::Instance()->currentBottle = GlobalValues::kStarterBottle;
+    };
+    db->Update(
+        kCollection, PlayerDocumentId(), ItemCatalog::StarterGrant(GlobalValues::kStarterBottle),
+        [granted](const platform::EmptyResult&) { granted(); },
+        [granted](const platform::ServiceError& error) {
+            engine::LogError("starter bottle not granted: " + error.ErrorMessage);
+            granted();
+        });
+}
+
+void AssetsManager::BuyBottle(int amt, int id) { BuyManager(ItemCatalog::kMode, amt, id); }
+
+void AssetsManager::BuyManager(const std::string& mode, int coin, int id) {
+    ShowOverlay(true);
+    ChangeCoins(
+        true, coin,
+        [this, mode, coin, id](const CoinChange& change, const DocumentSnapshot* committed,
+                               const platform::ServiceError* failure) {
+            if (!committed) {
+                if (failure) engine::LogError("purchase: " + failure->ErrorMessage);
+                PurchaseRefused(change, failure != nullptr);
+                return;
+            }
+            engine::LogInfo("spent " + std::to_string(coin) + " coins: " + std::to_string(change.before) +
+                            " -> " + std::to_string(change.after));
+            ShowBalance(*committed);
+            if (mode != ItemCatalog::kMode) return;
+            if (id < 0 || id >= static_cast<int>(Balls.size()) || !Balls[static_cast<std::size_t>(id)]) {
+                engine::LogError("purchase of unknown cell " + std::to_string(id));
+                ShowOverlay(false);
+                return;
+            }
+            choosenitem = Balls[static_cast<std::size_t>(id)]->name;
+            BottleCallBack(id);
+        });
+}
+
+void AssetsManager::PurchaseRefused(const CoinChange& change, bool failed) {
+    // Nothing was spent, so nothing is granted; the overlay the purchase put up goes away again.
+    ShowOverlay(false);
+    if (!failed && change.verdict == CoinVerdict::NotEnoughCoins) {
+        engine::LogInfo("purchase refused: not enough coins (" + std::to_string(change.before) + ")");
+        if (Lowamount) Lowamount->SetActive(true);
+        return;
+    }
+    if (!failed)
+        engine::LogError(std::string("purchase refused, nothing written: ") +
+                         CoinVerdictText(change.verdict));
+    if (popUpPanel) {
+        popUpPanel->ShowAsInfo(kPurchaseFailedTitle, kPurchaseFailed, nullptr);
+    } else {
+        engine::LogWarning(kPurchaseFailed);
+    }
+}
+
+void AssetsManager::BuyBottle_ads() {
+    auto* ads = monetisation::AdmobBanner::admob();
+    if (!ads || !ads->isloaded()) {
+        if (popUpPanel) {
+            popUpPanel->ShowAsInfo("Advertisement", "Ads Not Ready....Please Try Again Later", nullptr);
+        } else {
+            engine::LogWarning("Advertisement: Ads Not Ready....Please Try Again Later");
+        }
+        return;
+    }
+    ads->showshopReward([this, alive = Alive()](bool rewarded) {
+        if (!alive() || !rewarded || Balls.empty()) return;
+        const int index = engine().random.Range(0, static_cast<int>(Balls.size()));
+        BuyManager(ItemCatalog::kMode, 0, index);
+    });
+}
+
+void AssetsManager::BottleCallBack(int index) {
+    const auto item = ItemCatalog::ItemToGrant(index, choosenitem, CellNames(), bact);
+    if (!item) {
+        engine::LogInfo("every bottle this purchase could give is owned already; nothing granted");
+        ShowOverlay(false);
+        return;
+    }
+    auto recorded = [this, alive = Alive()] {
+        if (!alive()) return;
+        GetItems();
+        for (engine::GameObject* cell : Balls) {
+            if (auto* inventory = cell ? cell->GetComponent<Inventory>() : nullptr) inventory->checkupdate();
+            inventoryloaded = false;
+            StartCoroutine(Playeffects());
+        }
+    };
+    db->Set(
+        kCollection, PlayerDocumentId(), ItemCatalog::PurchaseRecord(*item),
+        platform::docdb::SetOptions::Merge, [recorded](const platform::EmptyResult&) { recorded(); },
+        [recorded, item](const platform::ServiceError& error) {
+            engine::LogError("purchase of " + *item + " not recorded: " + error.ErrorMessage);
+            recorded();
+        });
+}
+
+engine::Routine AssetsManager::Playeffects() {
+    co_await engine::WaitUntil{[this] { return inventoryloaded && !OverlayShown(); }};
+    if (!fireworkblue) co_return;
+    engine::Scene& scene = engine().scene();
+    engine::GameObject& effect = scene.Instantiate(
+        *fireworkblue,
+        fireworkblue->transform.Parent() ? &fireworkblue->transform.Parent()->gameObject() : nullptr);
+    engine::ObjectRef played(&effect);
+    co_await engine::WaitForSeconds{fireworkDuration};
+    if (engine::GameObject* done = played.Get()) scene.Destroy(*done);
+}
+
+void AssetsManager::GetOurGame() {
+    db->Get(
+        kPromotionCollection, kPromotionDocument,
+        [this, alive = Alive()](const DocumentSnapshot& snapshot) {
+            if (!alive()) return;
+            std::vector<std::string> skipped;
+            ourgames.Append(snapshot.data, skipped);
+            for (const auto& name : skipped)
+                engine::LogWarning("promoted game '" + name +
+                                   "' lacks its clip, store page or icon; skipped");
+            createourgame();
+        },
+        [](const platform::ServiceError& error) {
+            engine::LogError("promoted games: " + error.ErrorMessage);
+        });
+}
+
+void AssetsManager::createourgame() {
+    engine::SettingsStore& settings = engine().settings();
+    if (!settings.HasKey(PrefKeys::kOurGameCount)) {
+        settings.SetInt(PrefKeys::kOurGameCount, 0);
+        settings.Save();
+    }
+    if (ourgames.Size() == 0 || !OurGameTile) return;
+    const auto pick = PromotionList::Next(settings.GetInt(PrefKeys::kOurGameCount, 0), ourgames.Size());
+    auto* tile = OurGameTile->GetComponent<OurGame>();
+    if (tile) {
+        tile->imageurl = ourgames.ourgameVideoUrl[pick.index];
+        tile->gameName = ourgames.ourgamename[pick.index];
+        tile->url = ourgames.ourgameAppUrl[pick.index];
+        tile->appimage_url = ourgames.ourgameimageAppUrl[pick.index];
+        if (OurGameTile->ActiveInHierarchy()) tile->getimage();  // else when it comes into view
+    }
+    OurGameTile->SetActive(true);
+    settings.SetInt(PrefKeys::kOurGameCount, pick.nextCount);
+    settings.Save();
+}
+
+}  // namespace economy

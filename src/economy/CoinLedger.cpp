@@ -1,0 +1,93 @@
+#include "economy/CoinLedger.h"
+
+#include <limits>
+
+#include "economy/FirebaseData.h"
+
+namespace economy {
+
+namespace {
+
+using platform::docdb::DocMap;
+using platform::docdb::DocValue;
+using platform::docdb::TransactionDecision;
+
+bool FitsInt32(std::int64_t value) {
+    return value >= std::numeric_limits<std::int32_t>::min() &&
+           value <= std::numeric_limits<std::int32_t>::max();
+}
+
+// Reads the stored balance; a change without one ends with the verdict of what was found.
+bool ReadBalance(const platform::docdb::DocumentSnapshot& snapshot, CoinChange& change) {
+    if (!snapshot.exists) {
+        change.verdict = CoinVerdict::NoDocument;
+        return false;
+    }
+    const DocValue* field = snapshot.Field(CoinLedger::kField);
+    const std::string* text = field ? field->AsText() : nullptr;
+    const auto balance = text ? ParseCoins(*text) : std::nullopt;
+    if (!balance) {
+        change.verdict = CoinVerdict::NotANumber;
+        return false;
+    }
+    change.before = *balance;
+    change.after = *balance;
+    return true;
+}
+
+CoinChange Apply(CoinChange change, std::int64_t amount) {
+    const std::int64_t after = static_cast<std::int64_t>(change.before) + amount;
+    if (!FitsInt32(amount) || !FitsInt32(after)) {
+        change.verdict = CoinVerdict::OutOfRange;
+        return change;
+    }
+    change.after = static_cast<std::int32_t>(after);
+    change.verdict = CoinVerdict::Changed;
+    return change;
+}
+
+}  // namespace
+
+const char* CoinVerdictText(CoinVerdict verdict) {
+    switch (verdict) {
+        case CoinVerdict::Changed:
+            return "balance changed";
+        case CoinVerdict::NoDocument:
+            return "no player document";
+        case CoinVerdict::NotANumber:
+            return "TotalCoin is not a whole number";
+        case CoinVerdict::OutOfRange:
+            return "the balance would leave the 32-bit range";
+        case CoinVerdict::NotEnoughCoins:
+            return "not enough coins";
+    }
+    return "unknown";
+}
+
+CoinChange CoinLedger::Add(const platform::docdb::DocumentSnapshot& snapshot, std::int64_t amount) {
+    CoinChange change;
+    if (!ReadBalance(snapshot, change)) return change;
+    return Apply(change, amount);
+}
+
+CoinChange CoinLedger::Spend(const platform::docdb::DocumentSnapshot& snapshot, std::int64_t price) {
+    CoinChange change;
+    if (!ReadBalance(snapshot, change)) return change;
+    if (!FitsInt32(price) || price < 0) {
+        change.verdict = CoinVerdict::OutOfRange;
+        return change;
+    }
+    if (price > change.before) {
+        change.verdict = CoinVerdict::NotEnoughCoins;
+        return change;
+    }
+    return Apply(change, -price);
+}
+
+TransactionDecision CoinLedger::Decision(const CoinChange& change) {
+    if (change.verdict != CoinVerdict::Changed)
+        return TransactionDecision::Abort(CoinVerdictText(change.verdict));
+    return TransactionDecision::Update(DocMap{{kField, DocValue(std::to_string(change.after))}});
+}
+
+}  // namespace economy

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/docdb/DocumentSnapshot.h"
+#include "platform/docdb/TransactionDecision.h"
+
+namespace economy {
+
+// What one change of the coin balance found when it looked at the stored document.
+enum class CoinVerdict {
+    Changed,         // the new balance was written
+    NoDocument,      // the player has no document: nothing to change
+    NotANumber,      // "TotalCoin" is missing or not a decimal text within range
+    OutOfRange,      // the new balance would leave the 32-bit signed range
+    NotEnoughCoins,  // a spend larger than the stored balance
+};
+
+const char* CoinVerdictText(CoinVerdict verdict);
+
+struct CoinChange {
+    CoinVerdict verdict = CoinVerdict::NoDocument;
+    std::int32_t before = 0;
+    std::int32_t after = 0;
+};
+
+// The read-check-write of the balance, done inside one document transaction so that two changes made
+// at the same time (two screens, two game processes) both count: the decision is computed from the
+// stored text each attempt, never from a copy held by the game. The stored format stays a decimal text
+// in "TotalCoin"; only that field is written.
+class CoinLedger {
+public:
+    static constexpr const char* kField = "TotalCoin";
+
+    // Adds `amount` (negative lowers the balance; nothing stops it below zero, as a reward correction
+    // may need that).
+    static CoinChange Add(const platform::docdb::DocumentSnapshot& snapshot, std::int64_t amount);
+    // Takes `price` coins when the stored balance holds at least that many.
+    static CoinChange Spend(const platform::docdb::DocumentSnapshot& snapshot, std::int64_t price);
+
+    // The transaction's write for a change: an update of "TotalCoin" alone, or an abort naming why.
+    static platform::docdb::TransactionDecision Decision(const CoinChange& change);
+};
+
+}  // namespace economy

@@ -1,0 +1,190 @@
+#include "engine/video/VideoDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace engine {
+
+namespace {
+
+constexpr int kIoBufferSize = 32 * 1024;
+
+std::string AvError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+// The clip is read from memory through FFmpeg's custom I/O, so a clip fetched from any address decodes
+// the same way as a file.
+struct VideoDecoder::State {
+    std::vector<std::uint8_t> clip;
+    std::size_t position = 0;
+    bool loop = false;
+
+    AVIOContext* io = nullptr;
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwsContext* scaler = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    int stream = -1;
+    double timeBase = 0.0;
+    double frameDuration = 0.04;
+    double loopOffset = 0.0;  // playback time at which the current pass through the clip began
+    double lastTime = 0.0;    // time of the last frame of this pass, from its start
+    bool draining = false;
+    int framesThisPass = 0;
+
+    static int Read(void* opaque, std::uint8_t* buffer, int size) {
+        auto& self = *static_cast<State*>(opaque);
+        const std::size_t left = self.clip.size() - self.position;
+        const std::size_t count = std::min(left, static_cast<std::size_t>(size));
+        if (count == 0) return AVERROR_EOF;
+        std::memcpy(buffer, self.clip.data() + self.position, count);
+        self.position += count;
+        return static_cast<int>(count);
+    }
+
+    static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
+        auto& self = *static_cast<State*>(opaque);
+        const auto size = static_cast<std::int64_t>(self.clip.size());
+        if (whence & AVSEEK_SIZE) return size;
+        std::int64_t target = 0;
+        switch (whence & ~AVSEEK_FORCE) {
+            case SEEK_SET:
+                target = offset;
+                break;
+            case SEEK_CUR:
+                target = static_cast<std::int64_t>(self.position) + offset;
+                break;
+            case SEEK_END:
+                target = size + offset;
+                break;
+            default:
+                return -1;
+        }
+        if (target < 0 || target > size) return -1;
+        self.position = static_cast<std::size_t>(target);
+        return target;
+    }
+
+    ~State() {
+        sws_freeContext(scaler);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+        avformat_close_input(&format);
+        if (io) av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+
+    void Open() {
+        auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
+        io = avio_alloc_context(buffer, kIoBufferSize, 0, this, &State::Read, nullptr, &State::Seek);
+        if (!io) {
+            av_free(buffer);
+            throw VideoError("cannot set up reading the clip");
+        }
+        format = avformat_alloc_context();
+        format->pb = io;
+        if (int code = avformat_open_input(&format, nullptr, nullptr, nullptr); code < 0)
+            throw VideoError("not a video clip: " + AvError(code));
+        if (int code = avformat_find_stream_info(format, nullptr); code < 0)
+            throw VideoError("cannot read the clip's streams: " + AvError(code));
+        const AVCodec* decoder = nullptr;
+        stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+        if (stream < 0 || !decoder) throw VideoError("the clip has no video track that can be decoded");
+        AVStream* video = format->streams[stream];
+        timeBase = av_q2d(video->time_base);
+        if (video->avg_frame_rate.num > 0 && video->avg_frame_rate.den > 0)
+            frameDuration = 1.0 / av_q2d(video->avg_frame_rate);
+        codec = avcodec_alloc_context3(decoder);
+        if (!codec || avcodec_parameters_to_context(codec, video->codecpar) < 0)
+            throw VideoError("cannot set up the video decoder");
+        if (int code = avcodec_open2(codec, decoder, nullptr); code < 0)
+            throw VideoError("cannot open the video decoder: " + AvError(code));
+        if (codec->width <= 0 || codec->height <= 0) throw VideoError("the clip has no picture size");
+        scaler = sws_getContext(codec->width, codec->height, codec->pix_fmt, codec->width, codec->height,
+                                AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        packet = av_packet_alloc();
+        frame = av_frame_alloc();
+        if (!scaler || !packet || !frame) throw VideoError("cannot set up the picture conversion");
+    }
+
+    void Convert(VideoFrame& out) {
+        const int width = codec->width;
+        const int height = codec->height;
+        out.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+        std::uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {width * 4, 0, 0, 0};
+        sws_scale(scaler, frame->data, frame->linesize, 0, height, planes, strides);
+        const std::int64_t stamp = frame->best_effort_timestamp;
+        const double fromStart = stamp == AV_NOPTS_VALUE ? lastTime + frameDuration : stamp * timeBase;
+        lastTime = std::max(fromStart, 0.0);
+        out.time = loopOffset + lastTime;
+    }
+
+    bool Rewind() {
+        if (av_seek_frame(format, stream, 0, AVSEEK_FLAG_BACKWARD) < 0) return false;
+        avcodec_flush_buffers(codec);
+        loopOffset += lastTime + frameDuration;
+        lastTime = 0.0;
+        draining = false;
+        framesThisPass = 0;
+        return true;
+    }
+};
+
+VideoDecoder::VideoDecoder(std::vector<std::uint8_t> clip, bool loop) : state_(std::make_unique<State>()) {
+    state_->clip = std::move(clip);
+    state_->loop = loop;
+    state_->Open();
+}
+
+VideoDecoder::~VideoDecoder() = default;
+
+int VideoDecoder::Width() const { return state_->codec->width; }
+int VideoDecoder::Height() const { return state_->codec->height; }
+
+bool VideoDecoder::Next(VideoFrame& out) {
+    State& s = *state_;
+    for (;;) {
+        const int received = avcodec_receive_frame(s.codec, s.frame);
+        if (received == 0) {
+            s.Convert(out);
+            av_frame_unref(s.frame);
+            ++s.framesThisPass;
+            return true;
+        }
+        const bool passOver = received == AVERROR_EOF || (received == AVERROR(EAGAIN) && s.draining);
+        if (passOver) {
+            // A pass that gave no picture would loop forever.
+            if (!s.loop || s.framesThisPass == 0 || !s.Rewind()) return false;
+            continue;
+        }
+        if (received != AVERROR(EAGAIN)) throw VideoError("cannot decode the clip: " + AvError(received));
+        const int read = av_read_frame(s.format, s.packet);
+        if (read == AVERROR_EOF) {
+            s.draining = true;
+            avcodec_send_packet(s.codec, nullptr);
+            continue;
+        }
+        if (read < 0) throw VideoError("cannot read the clip: " + AvError(read));
+        const int sent = s.packet->stream_index == s.stream ? avcodec_send_packet(s.codec, s.packet) : 0;
+        av_packet_unref(s.packet);
+        if (sent < 0 && sent != AVERROR(EAGAIN)) throw VideoError("cannot decode the clip: " + AvError(sent));
+    }
+}
+
+}  // namespace engine

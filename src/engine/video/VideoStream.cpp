@@ -1,0 +1,64 @@
+#include "engine/video/VideoStream.h"
+
+namespace engine {
+
+VideoStream::VideoStream(std::vector<std::uint8_t> clip, bool loop)
+    : thread_([this, clip = std::move(clip), loop]() mutable { Run(std::move(clip), loop); }) {}
+
+VideoStream::~VideoStream() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    room_.notify_all();
+    thread_.join();
+}
+
+std::optional<std::pair<int, int>> VideoStream::Size() const {
+    std::lock_guard lock(mutex_);
+    return size_;
+}
+
+std::optional<std::string> VideoStream::Error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+}
+
+std::optional<VideoFrame> VideoStream::TakeDue(double time) {
+    std::optional<VideoFrame> due;
+    {
+        std::lock_guard lock(mutex_);
+        while (!frames_.empty() && frames_.front().time <= time) {
+            due = std::move(frames_.front());
+            frames_.pop_front();
+        }
+    }
+    if (due) room_.notify_all();
+    return due;
+}
+
+void VideoStream::Run(std::vector<std::uint8_t> clip, bool loop) {
+    try {
+        VideoDecoder decoder(std::move(clip), loop);
+        {
+            std::lock_guard lock(mutex_);
+            size_ = std::make_pair(decoder.Width(), decoder.Height());
+        }
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                room_.wait(lock, [this] { return stopping_ || frames_.size() < kFramesAhead; });
+                if (stopping_) return;
+            }
+            VideoFrame frame;
+            if (!decoder.Next(frame)) return;
+            std::lock_guard lock(mutex_);
+            frames_.push_back(std::move(frame));
+        }
+    } catch (const VideoError& error) {
+        std::lock_guard lock(mutex_);
+        error_ = error.what();
+    }
+}
+
+}  // namespace engine

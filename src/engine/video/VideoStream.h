@@ -1,0 +1,46 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/video/VideoDecoder.h"
+
+namespace engine {
+
+// Runs a VideoDecoder on its own thread, keeping a few frames decoded ahead of playback so the frame
+// loop only copies a finished picture. Stops (and joins) when destroyed.
+class VideoStream {
+public:
+    static constexpr std::size_t kFramesAhead = 6;
+
+    VideoStream(std::vector<std::uint8_t> clip, bool loop);
+    ~VideoStream();
+    VideoStream(const VideoStream&) = delete;
+    VideoStream& operator=(const VideoStream&) = delete;
+
+    // Size once the clip has been opened; empty while opening or after a failure.
+    std::optional<std::pair<int, int>> Size() const;
+    // The error that stopped decoding, if any.
+    std::optional<std::string> Error() const;
+    // The newest frame due at `time`, dropping older ones; empty when none is due yet.
+    std::optional<VideoFrame> TakeDue(double time);
+
+private:
+    void Run(std::vector<std::uint8_t> clip, bool loop);
+
+    mutable std::mutex mutex_;
+    std::condition_variable room_;
+    std::deque<VideoFrame> frames_;
+    std::optional<std::pair<int, int>> size_;
+    std::optional<std::string> error_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace engine

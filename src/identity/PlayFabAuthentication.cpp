@@ -1,0 +1,310 @@
+#include "identity/PlayFabAuthentication.h"
+
+#include <random>
+
+#include "economy/GlobalValues.h"
+#include "economy/PrefKeys.h"
+#include "economy/RetryPolicy.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/net/Downloader.h"
+#include "engine/net/PictureDecoder.h"
+#include "engine/storage/SettingsStore.h"
+#include "identity/LoadingOverlay.h"
+#include "identity/SocialClient.h"
+#include "platform/backend/GameBackend.h"
+
+namespace identity {
+
+namespace {
+
+using economy::GlobalValues;
+using economy::PrefKeys;
+using economy::RetryPolicy;
+namespace backend = platform::backend;
+
+constexpr const char* kSignInProblem = "Cannot reach the game service.";
+constexpr const char* kNameProblem = "Cannot set up your guest profile.";
+
+LoadingOverlay* OverlayOf(engine::GameObject* screen) {
+    return screen ? screen->GetComponent<LoadingOverlay>() : nullptr;
+}
+
+}  // namespace
+
+std::function<bool()> PlayFabAuthentication::Alive() const {
+    return [token = std::weak_ptr<bool>(alive_)] { return !token.expired(); };
+}
+
+void PlayFabAuthentication::Awake() {
+    if (playfabauth_ != nullptr && playfabauth_ != this) return;
+    playfabauth_ = this;
+}
+
+void PlayFabAuthentication::OnDestroy() {
+    if (playfabauth_ == this) playfabauth_ = nullptr;
+}
+
+void PlayFabAuthentication::Start() {
+    // The title id travels in every sign-in request; the embedded backend checks it there.
+    if (GlobalValues::Instance()->loggedIn) return;
+    if (social->IsInitialized()) return;
+    social->Init([this, alive = Alive()] {
+        if (alive()) social->ActivateApp();
+    });
+    engine::SettingsStore& settings = engine().settings();
+    if (inDev) settings.DeleteAll();
+    if (settings.HasKey(PrefKeys::kLoggedIn) || settings.HasKey(PrefKeys::kLoginWithDevice)) {
+        ReturningSignIn();
+    } else {
+        LoginWithDeviceID();
+    }
+}
+
+void PlayFabAuthentication::ShowLoading() {
+    if (loadingScreen) loadingScreen->SetActive(true);
+}
+
+void PlayFabAuthentication::ReturningSignIn() {
+    ShowLoading();
+    backend::LoginWithAndroidDeviceIDRequest request;
+    request.TitleId = _playFabTitleId;
+    request.AndroidDeviceId = deviceId;
+    request.InfoRequestParameters.GetPlayerProfile = true;
+    request.InfoRequestParameters.GetUserAccountInfo = true;
+    backend->LoginWithAndroidDeviceID(
+        request,
+        [this, alive = Alive()](const backend::LoginResult& result) {
+            if (!alive()) return;
+            GlobalValues& globals = *GlobalValues::Instance();
+            globals.myPlayfabId = result.PlayFabId;
+            const auto& profile = result.InfoResultPayload.PlayerProfile;
+            globals.PlayerName = profile ? profile->DisplayName : "";
+            SignInSucceeded(result);
+            backend->GetPlayerProfile(
+                {},
+                [alive](const backend::GetPlayerProfileResult& reply) {
+                    if (alive()) GlobalValues::Instance()->PlayerName = reply.PlayerProfile.DisplayName;
+                },
+                [](const platform::ServiceError& error) {
+                    engine::LogError("GetPlayerProfile failed: " + FormatPlayFabError(&error));
+                });
+            backend->GetAccountInfo(
+                {},
+                [this, alive](const backend::GetAccountInfoResult& reply) {
+                    if (!alive()) return;
+                    urlid = reply.AccountInfo.TitleInfo.AvatarUrl;
+                    StartCoroutine(DownloadImage());
+                },
+                nullptr);
+            // An account whose guest name never got stored (a start cut short) would leave the player
+            // without a document id for good: give it one now.
+            if (globals.PlayerName.empty())
+                SendGuestName(MakeGuestName(std::random_device{}()), result.PlayFabId);
+            globals.loggedIn = true;
+        },
+        [this, alive = Alive()](const platform::ServiceError& error) {
+            if (alive()) SignInFailed(error, true);
+        });
+}
+
+void PlayFabAuthentication::LoginWithDeviceID() {
+    ShowLoading();
+    backend::LoginWithAndroidDeviceIDRequest request;
+    request.TitleId = _playFabTitleId;
+    request.AndroidDeviceId = deviceId;
+    request.CreateAccount = true;
+    request.InfoRequestParameters.GetPlayerProfile = true;
+    backend->LoginWithAndroidDeviceID(
+        request,
+        [this, alive = Alive()](const backend::LoginResult& result) {
+            if (!alive()) return;
+            engine().settings().SetString(PrefKeys::kLoginWithDevice, kDeviceMarker);
+            SignInSucceeded(result);
+            GlobalValues& globals = *GlobalValues::Instance();
+            const auto& profile = result.InfoResultPayload.PlayerProfile;
+            const std::string shownName = profile ? profile->DisplayName : "";
+            if (result.NewlyCreated || shownName.empty()) {
+                SendGuestName(MakeGuestName(std::random_device{}()), result.PlayFabId);
+            } else {
+                globals.PlayerName = shownName;
+                globals.myPlayfabId = result.PlayFabId;
+            }
+            if (result.NewlyCreated) {
+                backend->UpdateAvatarUrl(
+                    {DefaultAvatarUrl},
+                    [this, alive](const platform::EmptyResult&) {
+                        if (!alive()) return;
+                        urlid = DefaultAvatarUrl;
+                        StartCoroutine(DownloadImage());
+                    },
+                    nullptr);
+            }
+            globals.loggedIn = true;
+        },
+        [this, alive = Alive()](const platform::ServiceError& error) {
+            if (alive()) SignInFailed(error, false);
+        });
+}
+
+void PlayFabAuthentication::SignInSucceeded(const backend::LoginResult& result) {
+    failedAttempts_ = 0;
+    if (auto* overlay = OverlayOf(loadingScreen)) overlay->ClearProblem();
+    if (loginPanel) loginPanel->SetActive(false);
+    IsLoggedOnPlayFab = true;
+    PlayFabUserId = result.PlayFabId;
+}
+
+void PlayFabAuthentication::SendGuestName(const std::string& name, const std::string& playFabId) {
+    backend->UpdateUserTitleDisplayName(
+        {name},
+        [this, playFabId, alive = Alive()](const backend::UpdateUserTitleDisplayNameResult& reply) {
+            if (!alive()) return;
+            failedNameUpdates_ = 0;
+            if (auto* overlay = OverlayOf(loadingScreen)) overlay->ClearProblem();
+            GlobalValues::Instance()->PlayerName = reply.DisplayName;
+            GlobalValues::Instance()->myPlayfabId = playFabId;
+        },
+        [this, name, playFabId, alive = Alive()](const platform::ServiceError& error) {
+            if (!alive()) return;
+            // Without a name the player has no document: try again rather than leave the overlay up.
+            engine::LogError("guest name update failed: " + FormatPlayFabError(&error));
+            const float delay = RetryPolicy::Delay(++failedNameUpdates_);
+            if (auto* overlay = OverlayOf(loadingScreen))
+                overlay->ShowProblem(RetryPolicy::Message(kNameProblem, delay));
+            StartCoroutine(RetryGuestName(name, playFabId, delay));
+        });
+}
+
+engine::Routine PlayFabAuthentication::RetryGuestName(std::string name, std::string playFabId, float delay) {
+    co_await engine::WaitForSecondsRealtime{delay};
+    SendGuestName(name, playFabId);
+}
+
+void PlayFabAuthentication::SignInFailed(const platform::ServiceError& error, bool returning) {
+    PlayFabErrorCallback(error);
+    if (returning && error.code == platform::ErrorCode::NotFound) {
+        // The device was signed in before but its account is gone (a wiped backend): start as new.
+        engine::LogWarning("this device's account was not found; signing in as a new device");
+        LoginWithDeviceID();
+        return;
+    }
+    const float delay = RetryPolicy::Delay(++failedAttempts_);
+    if (auto* overlay = OverlayOf(loadingScreen))
+        overlay->ShowProblem(RetryPolicy::Message(kSignInProblem, delay));
+    StartCoroutine(RetrySignIn(returning, delay));
+}
+
+engine::Routine PlayFabAuthentication::RetrySignIn(bool returning, float delay) {
+    co_await engine::WaitForSecondsRealtime{delay};
+    if (returning) {
+        ReturningSignIn();
+    } else {
+        LoginWithDeviceID();
+    }
+}
+
+engine::Routine PlayFabAuthentication::DownloadImage() {
+    if (!downloader) co_return;
+    engine::Reply<engine::DownloadResult> reply;
+    downloader->Get(urlid, [reply](const engine::DownloadResult& result) { reply.Resolve(result); });
+    const engine::DownloadResult& result = co_await reply;
+    if (!result.Ok()) {
+        engine::LogError(result.error);
+        co_return;
+    }
+    std::string problem;
+    auto picture = engine::DecodePicture(engine().render(), result.data, "avatar", problem);
+    if (!picture) {
+        engine::LogError("avatar " + result.url + ": " + problem);
+        co_return;
+    }
+    GlobalValues::Instance()->userI = std::move(picture);
+}
+
+void PlayFabAuthentication::UpdatePlayFabDisplayUserName(bool check) {
+    if (!IsLoggedOnPlayFab) {
+        engine::LogError("UpdatePlayFabDisplayUserName => Not logged on PlayFab!");
+        return;
+    }
+    backend->UpdateUserTitleDisplayName(
+        {FacebookUserName},
+        [this, check, alive = Alive()](const backend::UpdateUserTitleDisplayNameResult&) {
+            if (!alive() || !check) return;
+            if (loadingScreen) loadingScreen->SetActive(false);
+            engine().Quit();
+            engine::LogError("Quit App Done");
+        },
+        PlayFabErrorCallback);
+}
+
+void PlayFabAuthentication::UpdateStat(const std::string& statisticName, int value,
+                                       std::function<void(const platform::EmptyResult&)> successCallback) {
+    if (!IsLoggedOnPlayFab) {
+        engine::LogError("UpdateStat => Not logged on PlayFab!");
+        return;
+    }
+    backend::UpdatePlayerStatisticsRequest request;
+    request.Statistics.push_back({statisticName, value});
+    backend->UpdatePlayerStatistics(
+        request,
+        [statisticName, value, successCallback](const platform::EmptyResult& reply) {
+            if (successCallback) successCallback(reply);
+            engine::LogInfo("UpdateStat => Success! (Statistic '" + statisticName + "', value " +
+                            std::to_string(value) + ")");
+        },
+        PlayFabErrorCallback);
+}
+
+void PlayFabAuthentication::GetLeaderboard(
+    const std::string& statisticName, bool friendsOnly, int maxResultsCount,
+    std::function<void(const backend::GetLeaderboardResult&)> successCallback, int startPosition) {
+    const backend::PlayerProfileViewConstraints profile{true, true};
+    auto onSuccess = [statisticName, friendsOnly,
+                      successCallback](const backend::GetLeaderboardResult& reply) {
+        if (successCallback) successCallback(reply);
+        engine::LogInfo("GetLeaderboard => Success! (Statistic '" + statisticName + "', " +
+                        (friendsOnly ? "Friends" : "Global") + ", " +
+                        std::to_string(reply.Leaderboard.size()) + " items found)");
+    };
+    if (!friendsOnly) {
+        backend->GetLeaderboard({statisticName, startPosition, maxResultsCount, profile}, onSuccess,
+                                PlayFabErrorCallback);
+        return;
+    }
+    backend->GetFriendLeaderboard({statisticName, startPosition, maxResultsCount, true, profile}, onSuccess,
+                                  PlayFabErrorCallback);
+    backend->GetFriendsList(
+        {true},
+        [](const backend::GetFriendsListResult& reply) {
+            engine::LogInfo("friends: " + std::to_string(reply.Friends.size()));
+        },
+        [](const platform::ServiceError& error) {
+            engine::LogInfo("friends list failed: " + std::string(platform::ErrorCodeName(error.code)));
+        });
+}
+
+std::string PlayFabAuthentication::FormatPlayFabError(const platform::ServiceError* error) {
+    if (!error || error->ErrorMessage.empty())
+        return "PlayFabErrorCallback => [No error message from PlayFab]";
+    std::string text = "PlayFabErrorCallback => " + error->ErrorMessage + "\r\n";
+    for (const auto& [key, messages] : error->ErrorDetails) {
+        std::string joined;
+        for (const auto& message : messages) joined += (joined.empty() ? "" : " | ") + message;
+        text += key + " => " + joined + "\r\n";
+    }
+    return text;
+}
+
+void PlayFabAuthentication::PlayFabErrorCallback(const platform::ServiceError& error) {
+    engine::LogError(FormatPlayFabError(&error));
+}
+
+std::string PlayFabAuthentication::MakeGuestName(unsigned randomBits) {
+    constexpr unsigned kLowest = 10000;
+    constexpr unsigned kSpan = 99999 - kLowest;
+    return kGuestPrefix + std::to_string(kLowest + randomBits % kSpan);
+}
+
+}  // namespace identity

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Behaviour.h"
+#include "platform/backend/BackendTypes.h"
+#include "platform/common/Outcome.h"
+
+namespace engine {
+class Downloader;
+class GameObject;
+struct Sprite;
+}  // namespace engine
+namespace platform::backend {
+class GameBackend;
+}
+namespace platform::docdb {
+class DocumentDatabase;
+}
+
+namespace identity {
+
+class SocialClient;
+
+// Signs the player in to the game backend by this install's device identifier at every start (a new
+// install gets a guest account with a generated name and the default avatar), holds the signed-in state
+// the other online screens read, and carries the loading overlay they show and hide. Also the profile
+// and statistic operations over single backend requests.
+class PlayFabAuthentication : public engine::Cloneable<PlayFabAuthentication, engine::Behaviour> {
+public:
+    static PlayFabAuthentication* playfabauth() { return playfabauth_; }
+
+    static constexpr int PictureWidth = 300;
+    static constexpr int PictureHeight = 300;
+    static constexpr const char* kGuestPrefix = "Guest";
+    static constexpr const char* kDeviceMarker = "Device";
+
+    // Scene values.
+    std::string _playFabTitleId;
+    engine::GameObject* loginPanel = nullptr;
+    engine::GameObject* loadingScreen = nullptr;
+    bool inDev = false;
+    std::string DefaultAvatarUrl;
+    std::string _contentUrl;
+    std::string _contentTitle;
+    std::string _contentDescription;
+    std::string _pictureUrl;
+
+    // Services, set by the scene.
+    platform::backend::GameBackend* backend = nullptr;
+    platform::docdb::DocumentDatabase* db = nullptr;
+    SocialClient* social = nullptr;
+    engine::Downloader* downloader = nullptr;
+    std::string deviceId;
+
+    // Run-time state.
+    std::string urlid;
+    std::string PlayFabUserId;
+    bool IsLoggedOnPlayFab = false;
+    bool IsLoggedOnFacebook = false;
+    std::string FacebookUserId;
+    std::string FacebookUserName;
+    std::shared_ptr<engine::Sprite> FacebookUserPictureSprite;
+
+    const std::string& PlayFabTitleId() const { return _playFabTitleId; }
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void LoginWithDeviceID();
+    engine::Routine DownloadImage();
+
+    void UpdatePlayFabDisplayUserName(bool check);
+    void UpdateStat(const std::string& statisticName, int value,
+                    std::function<void(const platform::EmptyResult&)> successCallback);
+    void GetLeaderboard(const std::string& statisticName, bool friendsOnly, int maxResultsCount,
+                        std::function<void(const platform::backend::GetLeaderboardResult&)> successCallback,
+                        int startPosition);
+
+    // The one text every backend failure is logged as (null: no error record at all).
+    static std::string FormatPlayFabError(const platform::ServiceError* error);
+    static void PlayFabErrorCallback(const platform::ServiceError& error);
+
+    // "Guest" and five digits, from 10000 up to but not including 99999.
+    static std::string MakeGuestName(unsigned randomBits);
+
+    // How many sign-in attempts have failed in a row (the overlay says so and the sign-in tries again).
+    int FailedAttempts() const { return failedAttempts_; }
+
+private:
+    void ReturningSignIn();
+    void ShowLoading();
+    void SignInSucceeded(const platform::backend::LoginResult& result);
+    void SendGuestName(const std::string& name, const std::string& playFabId);
+    void SignInFailed(const platform::ServiceError& error, bool returning);
+    engine::Routine RetrySignIn(bool returning, float delay);
+    engine::Routine RetryGuestName(std::string name, std::string playFabId, float delay);
+    // Replies may arrive after this component is gone (a scene change, a test's end).
+    std::function<bool()> Alive() const;
+
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    int failedAttempts_ = 0;
+    int failedNameUpdates_ = 0;
+    static inline PlayFabAuthentication* playfabauth_ = nullptr;
+};
+
+}  // namespace identity
