@@ -108,10 +108,12 @@ void AutoplayBot::PlayFrame(engine::Engine& engine) {
         return;
     }
     const float error = *landing - next->transform.Position().x - aim_;
+    // The aim only gets worse from here once it crossed the target or started to drift away from it.
     const bool crossed = haveLastError_ && (error > 0.0f) != (lastError_ > 0.0f);
+    const bool worsening = haveLastError_ && std::abs(error) > std::abs(lastError_);
     lastError_ = error;
     haveLastError_ = true;
-    if (crossed || std::abs(error) < 0.01f || leavingView) TapScreen(engine, tapPoint);
+    if (crossed || worsening || std::abs(error) < 0.01f || leavingView) TapScreen(engine, tapPoint);
 }
 
 void AutoplayBot::AfterFrame() {

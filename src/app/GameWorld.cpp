@@ -23,7 +23,7 @@ namespace {
 // pillar and the next one are both in view, and the camera keeps the piece left of centre.
 constexpr float kViewHalfHeight = 5.0f;
 constexpr float kCameraLead = 1.0f;
-constexpr float kPieceMass = 0.65f;
+constexpr float kPieceMass = 0.635f;
 constexpr int kBottleCount = 12;
 
 // Bright pillar tints; the bottle takes the colour of the pillar it lands on.

@@ -67,6 +67,9 @@ void GameManager::CreateScene() {
     piece->speed = 0.0f;
 
     playerBody->SetGravityScale(3.0f);
+    // The piece may still be flying from the game that just ended; a new game starts it at rest.
+    playerBody->SetVelocity({0.0f, 0.0f});
+    playerBody->SetAngularVelocity(0.0f);
 
     obstacleIndex = 1;
     lastObstacle = &PlacePillar({1.0f, 0.0f, 0.0f}, 1);

@@ -30,7 +30,9 @@ TEST_P(PlayerLandingTest, DistanceFromCentreDecidesTheLanding) {
     EXPECT_TRUE(Piece().onPillar);
     EXPECT_FALSE(Manager().inAir);
     EXPECT_EQ(Piece().State->sprite, c.perfect ? Piece().happyImage : Piece().sadImage);
-    if (c.perfect) EXPECT_NEAR(Manager().player->transform.Position().x, 0.0f, 1e-4f);
+    if (c.perfect) {
+        EXPECT_NEAR(Manager().player->transform.Position().x, 0.0f, 1e-4f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Thresholds, PlayerLandingTest,
