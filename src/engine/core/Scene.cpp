@@ -10,12 +10,14 @@ namespace engine {
 
 Scene::Scene(Engine& engine) : engine_(&engine) {}
 
+// The end of the scene is the end of every object in it: behaviours get OnDisable and OnDestroy, so the
+// single-instance components give their slots back.
 Scene::~Scene() {
+    for (auto& o : objects_) o->destroyed_ = true;
+    for (auto& o : objects_)
+        if (!o->template_) DestroyNow(*o);
     routines_.clear();
     removedComponents_.clear();
-    for (auto& o : objects_)
-        if (o->live_)
-            for (auto& c : o->components_) c->OnDetach();
     behaviours_.clear();
     objects_.clear();
 }
