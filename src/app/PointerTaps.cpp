@@ -8,8 +8,7 @@ namespace app {
 
 void TapScreen(engine::Engine& engine, engine::Vec2 screen) {
     engine.input.PushPointerMove(screen);
-    engine.input.PushPointerDown(screen);
-    engine.input.PushPointerUp(screen);
+    engine.input.PushTap(screen);
 }
 
 std::optional<engine::Vec2> ScreenCentreOf(engine::Engine& engine, const std::string& name) {

@@ -47,12 +47,12 @@ protected:
 
     void Press(const std::string& name) {
         ASSERT_TRUE(app::TapObject(engine_, name)) << "no active object named " << name;
-        RunFrames(1);
+        RunFrames(2);
     }
     // A tap on the empty middle of the screen.
     void TapEmpty() {
         app::TapScreen(engine_, {engine_.render().Width() * 0.5f, engine_.render().Height() * 0.35f});
-        RunFrames(1);
+        RunFrames(2);
     }
 
     GameManager& Manager() { return *GameManager::Instance(); }

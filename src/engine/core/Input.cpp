@@ -20,11 +20,19 @@ void Input::PushPointerMove(Vec2 screen) { position_ = screen; }
 
 void Input::PushKeyDown(const std::string& key) { keysThisFrame_.insert(key); }
 
+void Input::PushTap(Vec2 screen) {
+    PushPointerDown(screen);
+    releasesNextFrame_.push_back(screen);
+}
+
 void Input::EndFrame() {
     pressedThisFrame_ = false;
     releasedThisFrame_ = false;
     events_.clear();
     keysThisFrame_.clear();
+    const auto releases = std::move(releasesNextFrame_);
+    releasesNextFrame_.clear();
+    for (Vec2 at : releases) PushPointerUp(at);
 }
 
 }  // namespace engine

@@ -18,6 +18,8 @@ public:
     void PushPointerUp(Vec2 screen);
     void PushPointerMove(Vec2 screen);
     void PushKeyDown(const std::string& key);
+    // A person's tap: pressed in this frame, released in the next one.
+    void PushTap(Vec2 screen);
 
     // Readers. Button 0 is the primary pointer (first mouse button or first touch).
     bool GetMouseButtonDown(int button) const { return button == 0 && pressedThisFrame_; }
@@ -42,6 +44,7 @@ private:
     bool pressedThisFrame_ = false;
     bool releasedThisFrame_ = false;
     std::vector<PointerEvent> events_;
+    std::vector<Vec2> releasesNextFrame_;
     std::unordered_set<std::string> keysThisFrame_;
 };
 
