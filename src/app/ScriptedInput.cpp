@@ -21,12 +21,13 @@ ScriptedInput::Action ParseAction(std::istringstream& in, const std::string& ver
             throw std::invalid_argument("tap needs X and Y between 0 and 1");
         return ScriptedInput::Tap{{x, y}};
     }
+    if (verb != "press" && verb != "key" && verb != "screenshot")
+        throw std::invalid_argument("unknown action '" + verb + "'");
     std::string word;
     if (!(in >> word)) throw std::invalid_argument(verb + " needs a name");
     if (verb == "press") return ScriptedInput::Press{word};
     if (verb == "key") return ScriptedInput::Key{word};
-    if (verb == "screenshot") return ScriptedInput::Screenshot{word};
-    throw std::invalid_argument("unknown action '" + verb + "'");
+    return ScriptedInput::Screenshot{word};
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ namespace {
 struct BadLine {
     std::string script;
     std::string expected;
+    friend void PrintTo(const BadLine& b, std::ostream* os) { *os << b.script; }
 };
 
 class ScriptedInputErrors : public ::testing::TestWithParam<BadLine> {};

@@ -15,6 +15,7 @@ struct MonthCase {
     int month;  // 1..12
     int day;
     int lastDay;
+    friend void PrintTo(const MonthCase& c, std::ostream* os) { *os << c.year << "-" << c.month; }
 };
 
 class LastDateTest : public ::testing::TestWithParam<MonthCase> {};

@@ -23,11 +23,11 @@ TEST_F(AudioManagerTest, SwitchesAreStoredAndEffectsOffSilencesEverything) {
     Press("PlayButton");
     EXPECT_EQ(audio.efxSource->OneShotCount(), before);
 
-    Press("PauseButton");
+    Screens().ShowMainMenu();
     Press("MusicButton");
     EXPECT_FALSE(audio.musicSource->IsPlaying());
     EXPECT_EQ(engine_.settings().GetInt("MuteMusic", -1), 1);
-    audio.PlayMusic(audio.gameMusic);
+    Manager().RestartGame();  // a restart asks for the game music: it stays silent
     EXPECT_FALSE(audio.musicSource->IsPlaying());
     audio.MuteMusic();  // back on: the menu music, whatever the screen
     EXPECT_EQ(audio.musicSource->clip, audio.menuMusic);

@@ -1,6 +1,7 @@
 #include "game/Player.h"
 
 #include "GameFixture.h"
+#include "engine/physics/Collision2D.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace game::testing {
@@ -9,17 +10,23 @@ struct LandingCase {
     float dx;
     int points;  // 0: the game ends
     bool perfect;
+    friend void PrintTo(const LandingCase& c, std::ostream* os) { *os << "dx " << c.dx; }
 };
 
 class PlayerLandingTest : public GameFixture, public ::testing::WithParamInterface<LandingCase> {};
 
-// The second pillar is moved to x = 0 so that the distance is exactly the piece's x.
+// The contact is judged straight from the positions, so the second pillar is moved to x = 0 and the
+// distance is exactly the piece's x, with no solver jitter in between.
 TEST_P(PlayerLandingTest, DistanceFromCentreDecidesTheLanding) {
     const LandingCase c = GetParam();
     Press("PlayButton");
-    PillarWithIndex(1)->transform.SetPosition({0.0f, 0.0f, 0.0f});
-    RunFrames(1);
-    DropOnPillar(1, c.dx);
+    engine::GameObject* pillar = PillarWithIndex(1);
+    pillar->transform.SetPosition({0.0f, 0.0f, 0.0f});
+    Manager().player->transform.SetPosition({c.dx, 0.4f, 0.0f});
+    Manager().inAir = true;
+    engine::Collision2D contact;
+    contact.gameObject = pillar;
+    Piece().OnCollisionEnter2D(contact);
     if (c.points == 0) {
         EXPECT_NE(Screens().gameState, GameState::PLAYING);
         EXPECT_FALSE(Piece().onPillar);
@@ -42,6 +49,22 @@ INSTANTIATE_TEST_SUITE_P(Thresholds, PlayerLandingTest,
                                            LandingCase{0.4501f, 0, false}, LandingCase{-0.46f, 0, false}));
 
 using PlayerTest = GameFixture;
+
+TEST_F(PlayerTest, FallingOntoAPillarEdgeEndsTheGameAndTheFallGoesOn) {
+    Press("PlayButton");
+    DropOnPillar(1, 0.47f);
+    EXPECT_NE(Screens().gameState, GameState::PLAYING);
+    EXPECT_FALSE(Piece().onPillar);
+    EXPECT_EQ(Score().currentScore, 0);
+}
+
+TEST_F(PlayerTest, ALandingInThePhysicsStepSettlesThePiece) {
+    Press("PlayButton");
+    DropOnPillar(1, 0.2f);
+    EXPECT_TRUE(Piece().onPillar);
+    EXPECT_EQ(Score().currentScore, 1);
+    EXPECT_EQ(Manager().playerBody->gravityScale(), 0.0f);
+}
 
 TEST_F(PlayerTest, StartingPillarOnlyRecolours) {
     Press("PlayButton");

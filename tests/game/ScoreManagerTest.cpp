@@ -28,6 +28,7 @@ TEST_F(ScoreManagerTest, ALowerScoreKeepsTheBest) {
     Score().UpdateScore(20);
     Manager().GameOver();
     EXPECT_EQ(economy::GlobalValues::Instance()->CurrentTrophy, "20");
+    Screens().ShowMainMenu();
     Press("PlayButton");
     Score().UpdateScore(3);
     Manager().GameOver();
