@@ -19,6 +19,14 @@ void Read(const nlohmann::json& json, const char* key, T& into, const std::strin
     }
 }
 
+void ReadFaults(const nlohmann::json& json, const char* key, platform::FaultSettings& into,
+                const std::string& path) {
+    if (!json.contains(key)) return;
+    if (!json.at(key).is_object())
+        throw std::runtime_error("config " + path + ": '" + key + "' must hold a JSON object");
+    into = platform::FaultSettings::FromJson(json.at(key), "config " + path + " " + key);
+}
+
 }  // namespace
 
 GameConfig GameConfig::Load(const std::string& path) {
@@ -38,6 +46,11 @@ GameConfig GameConfig::Load(const std::string& path) {
     Read(json, "packageId", config.packageId, path);
     Read(json, "playerrealive", config.playerrealive, path);
     Read(json, "adsreward", config.adsreward, path);
+    Read(json, "titleId", config.titleId, path);
+    Read(json, "defaultAvatarUrl", config.defaultAvatarUrl, path);
+    Read(json, "inDev", config.inDev, path);
+    ReadFaults(json, "backendFaults", config.backendFaults, path);
+    ReadFaults(json, "documentFaults", config.documentFaults, path);
     return config;
 }
 

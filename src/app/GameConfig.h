@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/common/FaultSettings.h"
+
 namespace app {
 
 // Settings read from the --config JSON file. Every field has a working default, so the game runs
@@ -14,6 +16,16 @@ struct GameConfig {
     std::string packageId = "com.pillarhop.game";
     int playerrealive = 10;
     int adsreward = 50;
+
+    // The game backend's title id, sent with every sign-in.
+    std::string titleId = "PILLARHOP";
+    // Address of the avatar picture a new guest account gets; empty: the picture shipped in assets/.
+    std::string defaultAvatarUrl;
+    // Development switch: wipe the settings store at every start, so each start signs in as new.
+    bool inDev = false;
+    // Latency and failure share of the embedded services ({"latencyMs", "failureShare", "seed"}).
+    platform::FaultSettings backendFaults;
+    platform::FaultSettings documentFaults;
 
     static GameConfig Load(const std::string& path);
 };

@@ -60,6 +60,7 @@ void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watch
     BuildWorld(engine, controllers);
     const ScreenRefs screens = BuildScreens(engine, controllers, config);
     (void)screens;
+    BuildEconomy(engine, controllers, screens, config);
     if (watchGameEnds) controllers.gameManager->player->AddComponent<GameEndWitness>();
     scene.EndLoad();
 }

@@ -48,5 +48,9 @@ ScreenRefs BuildScreens(engine::Engine& engine, const Controllers& controllers, 
 // The shared panels (pop-ups, consent, rating, loading) and the menu animations, added to the screens.
 void BuildPanels(engine::Engine& engine, const Controllers& controllers, const ScreenRefs& screens,
                  const GameConfig& config);
+// The embedded online services, the sign-in and its loading overlay, the economy, the store screen, and
+// the menu's coin label, store button and promotion tile.
+void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const ScreenRefs& screens,
+                  const GameConfig& config);
 
 }  // namespace app

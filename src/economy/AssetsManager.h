@@ -61,7 +61,8 @@ public:
     std::vector<engine::Text*> Trophy_text;
     engine::GameObject* OurGameTile = nullptr;
     engine::GameObject* Lowamount = nullptr;
-    panels::InfoDialog* popUpPanel = nullptr;  // says when a purchase could not be made
+    panels::InfoDialog* popUpPanel =
+        nullptr;  // says when a purchase could not be made; default: the shared one
 
     // Services, set by the scene.
     platform::docdb::DocumentDatabase* db = nullptr;
@@ -133,6 +134,7 @@ private:
     engine::Routine RetryAfter(ReadStep step, float delay);
     engine::Routine FirstTime();
     std::vector<std::string> CellNames() const;
+    panels::InfoDialog* Dialog() const;
     void ShowOverlay(bool shown);
     bool OverlayShown() const;
     std::function<bool()> Alive() const;

@@ -14,6 +14,8 @@
 #include "engine/storage/SettingsStore.h"
 #include "monetisation/AdmobBanner.h"
 #include "panels/InfoDialog.h"
+#include "panels/PopUpPanel.h"
+#include "panels/SharedUIManager.h"
 #include "platform/docdb/DocumentDatabase.h"
 
 namespace economy {
@@ -89,6 +91,12 @@ void AssetsManager::GrantStarterBottle() {
         });
 }
 
+panels::InfoDialog* AssetsManager::Dialog() const {
+    if (popUpPanel) return popUpPanel;
+    panels::SharedUIManager* registry = panels::SharedUIManager::Instance();
+    return registry ? registry->_popUpPanel : nullptr;
+}
+
 void AssetsManager::BuyBottle(int amt, int id) { BuyManager(ItemCatalog::kMode, amt, id); }
 
 void AssetsManager::BuyManager(const std::string& mode, int coin, int id) {
@@ -127,8 +135,8 @@ void AssetsManager::PurchaseRefused(const CoinChange& change, bool failed) {
     if (!failed)
         engine::LogError(std::string("purchase refused, nothing written: ") +
                          CoinVerdictText(change.verdict));
-    if (popUpPanel) {
-        popUpPanel->ShowAsInfo(kPurchaseFailedTitle, kPurchaseFailed, nullptr);
+    if (panels::InfoDialog* dialog = Dialog()) {
+        dialog->ShowAsInfo(kPurchaseFailedTitle, kPurchaseFailed, nullptr);
     } else {
         engine::LogWarning(kPurchaseFailed);
     }
@@ -137,8 +145,8 @@ void AssetsManager::PurchaseRefused(const CoinChange& change, bool failed) {
 void AssetsManager::BuyBottle_ads() {
     auto* ads = monetisation::AdmobBanner::admob();
     if (!ads || !ads->isloaded()) {
-        if (popUpPanel) {
-            popUpPanel->ShowAsInfo("Advertisement", "Ads Not Ready....Please Try Again Later", nullptr);
+        if (panels::InfoDialog* dialog = Dialog()) {
+            dialog->ShowAsInfo("Advertisement", "Ads Not Ready....Please Try Again Later", nullptr);
         } else {
             engine::LogWarning("Advertisement: Ads Not Ready....Please Try Again Later");
         }

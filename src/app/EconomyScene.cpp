@@ -1,0 +1,157 @@
+#include <memory>
+#include <string>
+
+#include "app/SceneParts.h"
+#include "app/Services.h"
+#include "app/StoreScreen.h"
+#include "app/UiKit.h"
+#include "economy/AssetsManager.h"
+#include "economy/OurGame.h"
+#include "engine/core/Engine.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/AudioManager.h"
+#include "game/ScoreManager.h"
+#include "game/UIManager.h"
+#include "identity/LoadingOverlay.h"
+#include "identity/PlayFabAuthentication.h"
+
+namespace app {
+
+namespace {
+
+constexpr engine::Vec2 kCentre{0.5f, 0.5f};
+constexpr engine::Vec2 kTopRight{1.0f, 1.0f};
+constexpr engine::Vec2 kBottomRight{1.0f, 0.0f};
+constexpr engine::Vec2 kLeft{0.0f, 0.5f};
+constexpr engine::Vec2 kTop{0.5f, 1.0f};
+constexpr engine::Vec2 kBottom{0.5f, 0.0f};
+// Above the store (3), below the shared panels (10): the consent question must show over the overlay.
+constexpr int kLoadingSortingOrder = 6;
+const engine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+const engine::Color kShadow{0.0f, 0.0f, 0.0f, 0.45f};
+const engine::Color kGold = engine::Color::FromBytes(255, 200, 60);
+const engine::Color kCover{0.07f, 0.05f, 0.2f, 0.92f};
+
+void PlayClick() {
+    if (game::AudioManager* audio = game::AudioManager::Instance()) audio->PlayEffects(audio->buttonClick);
+}
+
+// The sign-in's loading overlay: a near-opaque cover that takes every tap, a turning spinner, and a line
+// for what the start-up is waiting on when a service keeps failing.
+engine::GameObject& BuildLoadingScreen(engine::Engine& engine, UiKit& ui) {
+    engine::GameObject& canvas = engine.scene().CreateObject("LoadingCanvas");
+    canvas.AddComponent<engine::Canvas>().sortingOrder = kLoadingSortingOrder;
+    engine::GameObject& root = ui.Stretch("LoadingScreen", canvas);
+    ui.Shade("LoadingCover", root, kCover);
+    auto& overlay = root.AddComponent<identity::LoadingOverlay>();
+    overlay.spinner =
+        &ui.Image("LoadingScreenSpinner", root, {kCentre, {0.0f, 60.0f}, {150.0f, 150.0f}}, "icon_spinner")
+             .gameObject();
+    auto& caption = ui.Label("LoadingScreenLabel", root, {kCentre, {0.0f, -70.0f}, {500.0f, 70.0f}},
+                             "LOADING...", 48, kWhite);
+    caption.shadowColor = kShadow;
+    overlay.message =
+        &ui.Label("LoadingScreenMessage", root, {kCentre, {0.0f, -170.0f}, {560.0f, 110.0f}}, "", 30, kGold);
+    overlay.message->bestFit = true;
+    root.SetActive(false);
+    return root;
+}
+
+engine::Text& BuildCoinPill(UiKit& ui, engine::GameObject& menu) {
+    engine::GameObject& pill =
+        ui.Image("CoinPill", menu, {kTopRight, {-150.0f, -80.0f}, {250.0f, 84.0f}}, "panel_header", true)
+            .gameObject();
+    ui.Image("CoinPillIcon", pill, {kLeft, {38.0f, 0.0f}, {66.0f, 66.0f}}, "icon_coin");
+    auto& label = ui.Label("CoinLabel", pill, {kCentre, {30.0f, 2.0f}, {170.0f, 80.0f}}, "0", 46, kWhite);
+    label.shadowColor = kShadow;
+    label.bestFit = true;
+    return label;
+}
+
+// The promotion tile beside the Play button: the clip on top, the icon and the name under it; a tap
+// opens the promoted game's store page.
+engine::GameObject& BuildPromotionTile(UiKit& ui, engine::GameObject& menu, Services& services) {
+    auto& face = ui.Image("OurGameTile", menu, {kLeft, {118.0f, -60.0f}, {212.0f, 250.0f}}, "panel", true);
+    face.raycastTarget = true;
+    engine::GameObject& tile = face.gameObject();
+    auto& game = tile.AddComponent<economy::OurGame>();
+    game.downloader = &services.downloader;
+    game.urlOpener = &services.urlOpener;
+    auto& frame =
+        ui.Image("OurGameVideoFrame", tile, {kTop, {0.0f, -74.0f}, {188.0f, 110.0f}}, "panel_header", true);
+    frame.color = {0.1f, 0.08f, 0.25f, 1.0f};
+    game.image = &ui.Image("OurGameVideo", tile, {kTop, {0.0f, -74.0f}, {180.0f, 101.0f}}, "panel_header");
+    game.image->sprite = nullptr;
+    game.image->color = {1.0f, 1.0f, 1.0f, 1.0f};
+    game.appimage =
+        &ui.Image("OurGameIcon", tile, {kBottom, {0.0f, 88.0f}, {76.0f, 76.0f}}, "avatar_default");
+    game.gamename = &ui.Label("OurGameName", tile, {kBottom, {0.0f, 30.0f}, {190.0f, 44.0f}},
+                              economy::OurGame::kPlayNow, 28, UiKit::kInk);
+    game.gamename->bestFit = true;
+    auto& button = tile.AddComponent<engine::Button>();
+    button.targetGraphic = &face;
+    button.onClick = [&game] {
+        PlayClick();
+        game.Download();
+    };
+    return tile;
+}
+
+}  // namespace
+
+void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const ScreenRefs& screens,
+                  const GameConfig& config) {
+    engine::Scene& scene = engine.scene();
+    UiKit ui(engine);
+    engine::GameObject& root = scene.CreateObject("Economy");
+    auto services = std::make_shared<Services>(engine, config);
+    root.AddComponent<ServiceHost>().services = services;
+
+    engine::GameObject& loading = BuildLoadingScreen(engine, ui);
+    auto& auth =
+        scene.CreateObject("PlayFabAuthentication", &root).AddComponent<identity::PlayFabAuthentication>();
+    auth._playFabTitleId = config.titleId;
+    auth.inDev = config.inDev;
+    auth.DefaultAvatarUrl = services->defaultAvatarUrl;
+    auth.loadingScreen = &loading;
+    auth.backend = &services->backend;
+    auth.db = &services->documents;
+    auth.social = &services->social;
+    auth.downloader = &services->downloader;
+    auth.deviceId = services->device.Value();
+
+    engine::GameObject& assetsObject = scene.CreateObject("AssetsManager", &root);
+    auto& assets = assetsObject.AddComponent<economy::AssetsManager>();
+    assets.db = &services->documents;
+
+    game::UIManager& screensManager = *controllers.uiManager;
+    const StoreScreen store = BuildStoreScreen(engine, ui, screensManager, assets);
+    assets.Balls = store.cells;
+    assets.Lowamount = store.lowBalance;
+    assets.fireworkblue = store.firework;
+    assets.totalcoin.push_back(store.coinLabel);
+
+    if (screens.mainMenu) {
+        engine::GameObject& menu = *screens.mainMenu;
+        assets.totalcoin.push_back(&BuildCoinPill(ui, menu));
+        ui.RoundButton("StoreButton", menu, {kBottomRight, {-90.0f, 170.0f}, {120.0f, 120.0f}}, "icon_store",
+                       [storeRoot = store.root] {
+                           PlayClick();
+                           storeRoot->SetActive(true);
+                       });
+        assets.OurGameTile = &BuildPromotionTile(ui, menu, *services);
+    }
+
+    game::ScoreManager& score = *controllers.scoreManager;
+    score.db = &services->documents;
+    score.backend = &services->backend;
+    score.wallet = &assets;
+    if (score.highScoreLabel) assets.Trophy_text.push_back(score.highScoreLabel);
+    screensManager.wallet = &assets;
+}
+
+}  // namespace app

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/GameConfig.h"
+#include "engine/core/Component.h"
+#include "engine/net/Downloader.h"
+#include "engine/platform/DeviceIdentifier.h"
+#include "engine/platform/UrlOpener.h"
+#include "identity/SocialClient.h"
+#include "platform/backend/EmbeddedGameBackend.h"
+#include "platform/docdb/EmbeddedDocumentDatabase.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+// The online services the game talks to, embedded in this program over the data folder: the game
+// backend, the document database, the download path, the device identifier and the address opener. Every
+// reply comes back through the engine's main-thread queue.
+struct Services {
+    Services(engine::Engine& engine, const GameConfig& config);
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    std::filesystem::path dataDir;
+    engine::DeviceIdentifier device;
+    platform::backend::EmbeddedGameBackend backend;
+    platform::docdb::EmbeddedDocumentDatabase documents;
+    engine::Downloader downloader;
+    identity::OfflineSocialClient social;
+    engine::SdlUrlOpener urlOpener;
+    // The avatar a new guest gets: the config's address, or the picture shipped with the game.
+    std::string defaultAvatarUrl;
+};
+
+// Keeps the services alive exactly as long as the scene whose behaviours use them.
+class ServiceHost : public engine::Cloneable<ServiceHost> {
+public:
+    std::shared_ptr<Services> services;
+};
+
+}  // namespace app
