@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "app/GameConfig.h"
@@ -16,6 +17,7 @@
 #include "game/Player.h"
 #include "game/ScoreManager.h"
 #include "game/UIManager.h"
+#include "identity/PlayFabAuthentication.h"
 #include "platform/TempDir.h"
 
 namespace game::testing {
@@ -28,6 +30,19 @@ protected:
     explicit GameFixture(std::uint64_t seed = 7) : engine_(Options(data_.Path().string(), seed)) {
         app::BuildGameScene(engine_, app::GameConfig{}, false);
         RunFrames(1);
+        WaitForStartUp();
+    }
+
+    // The sign-in's loading overlay covers the menu for a few seconds of game time, until the embedded
+    // services have answered; the tests start from the menu a player sees after it.
+    void WaitForStartUp() {
+        const auto* auth = identity::PlayFabAuthentication::playfabauth();
+        for (int frame = 0; frame < 3000 && auth && auth->loadingScreen && auth->loadingScreen->ActiveInHierarchy();
+             ++frame) {
+            RunFrames(1);
+            if (frame > 240) engine_.mainThread.WaitForWork(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(auth && auth->loadingScreen && auth->loadingScreen->ActiveInHierarchy());
     }
 
     static engine::EngineOptions Options(const std::string& dataDir, std::uint64_t seed) {
