@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
 #include "engine/anim/Tweener.h"
+#include "engine/core/Log.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderSystem.h"
@@ -19,6 +21,8 @@ namespace {
 
 constexpr int kMaxStepsPerFrame = 8;
 constexpr double kStepEpsilon = 1e-9;
+// How long a headless frame waits for replies still being worked on before it goes on without them.
+constexpr std::chrono::milliseconds kReplyWait{2000};
 
 std::string KeyName(SDL_Keycode key) {
     std::string name = SDL_GetKeyName(key);
@@ -52,6 +56,8 @@ void Engine::Frame(float unscaledSeconds, bool render) {
     time.time += time.deltaTime;
     ++time.frameCount;
 
+    if (options_.headless && !mainThread.WaitForExpected(kReplyWait))
+        LogWarning("a service reply is late; the frame goes on without it");
     mainThread.Drain();
     scene_->RunStarts();
     FixedSteps();

@@ -10,6 +10,25 @@ void MainThreadQueue::Post(Task task) {
     arrived_.notify_all();
 }
 
+void MainThreadQueue::Expect() {
+    std::lock_guard lock(mutex_);
+    ++expected_;
+}
+
+void MainThreadQueue::PostExpected(Task task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+        if (expected_ > 0) --expected_;
+    }
+    arrived_.notify_all();
+}
+
+bool MainThreadQueue::WaitForExpected(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, timeout, [this] { return expected_ == 0; });
+}
+
 std::size_t MainThreadQueue::Drain() {
     std::deque<Task> batch;
     {

@@ -18,6 +18,15 @@ public:
     // Safe from any thread.
     void Post(Task task);
 
+    // Work handed to another thread whose completion will come back through this queue: Expect() when
+    // it starts, PostExpected() with its completion. Headless runs wait for outstanding work before each
+    // frame (WaitForExpected), so a reply always lands on the frame after its request and a seeded run
+    // repeats exactly, however busy the machine is.
+    void Expect();
+    void PostExpected(Task task);
+    // Main thread: blocks until no expected work is outstanding or the timeout passes.
+    bool WaitForExpected(std::chrono::milliseconds timeout);
+
     // Main thread: runs every task posted so far (tasks posted while draining wait for the next call).
     // Returns how many ran.
     std::size_t Drain();
@@ -32,6 +41,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
     std::deque<Task> tasks_;
+    std::size_t expected_ = 0;
 };
 
 }  // namespace engine

@@ -65,6 +65,7 @@ void Downloader::Get(std::string url, Callback onDone) {
     transfer->url = std::move(url);
     transfer->onDone = std::move(onDone);
     transfer->maxBytes = options_.maxBytes;
+    queue_.Expect();
     {
         std::lock_guard lock(mutex_);
         requested_.push_back(std::move(transfer));
@@ -140,13 +141,16 @@ void Downloader::Finish(void* easy, int code) {
 }
 
 void Downloader::Complete(std::unique_ptr<Transfer> transfer, std::string error) {
-    if (!transfer->onDone) return;
+    if (!transfer->onDone) {
+        queue_.PostExpected([] {});
+        return;
+    }
     DownloadResult result;
     result.url = std::move(transfer->url);
     result.status = transfer->status;
     result.error = std::move(error);
     if (result.Ok()) result.data = std::move(transfer->data);
-    queue_.Post([onDone = std::move(transfer->onDone), result = std::move(result)] { onDone(result); });
+    queue_.PostExpected([onDone = std::move(transfer->onDone), result = std::move(result)] { onDone(result); });
 }
 
 }  // namespace engine

@@ -20,6 +20,7 @@ ServiceWorker::~ServiceWorker() {
 
 void ServiceWorker::Enqueue(Job job) {
     const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(faults_.latencyMs);
+    queue_.Expect();
     {
         std::lock_guard lock(mutex_);
         pending_.push_back(Pending{due, std::move(job)});
@@ -42,7 +43,7 @@ void ServiceWorker::Run() {
         pending_.pop_front();
         lock.unlock();
         engine::MainThreadQueue::Task completion = next.job(DrawFault());
-        queue_.Post(std::move(completion));
+        queue_.PostExpected(std::move(completion));
         lock.lock();
     }
 }
