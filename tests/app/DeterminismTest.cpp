@@ -12,6 +12,7 @@
 #include "game/Obstacle.h"
 #include "game/ScoreManager.h"
 #include "game/UIManager.h"
+#include "identity/PlayFabAuthentication.h"
 #include "platform/TempDir.h"
 
 namespace app {
@@ -51,6 +52,11 @@ std::string PlayScript(std::uint64_t seed) {
     options.seed = seed;
     engine::Engine engine(options);
     BuildGameScene(engine, GameConfig{}, false);
+    // The script starts once the sign-in overlay has left the menu.
+    const auto* auth = identity::PlayFabAuthentication::playfabauth();
+    for (int frame = 0; frame < 3000 && auth->loadingScreen->ActiveInHierarchy(); ++frame) {
+        engine.Frame(1.0f / 60.0f, false);
+    }
     std::string script = "30 press PlayButton\n";
     for (int frame = 60; frame < 1200; frame += 53) script += std::to_string(frame) + " tap 0.5 0.6\n";
     const ScriptedInput input = ScriptedInput::Parse(script);
