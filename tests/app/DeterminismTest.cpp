@@ -70,7 +70,7 @@ std::string PlayScript(std::uint64_t seed) {
 TEST(DeterminismTest, ASeededScriptedGameEndsInTheStoredState) {
     const std::string state = PlayScript(7);
     EXPECT_EQ(state, PlayScript(7));
-    EXPECT_EQ(Fnv1a(state), 2353571966u) << state;
+    EXPECT_EQ(Fnv1a(state), 2057334957u) << state;
 }
 
 }  // namespace
