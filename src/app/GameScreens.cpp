@@ -128,12 +128,12 @@ ScreenRefs BuildScreens(engine::Engine& engine, const Controllers& c, const Game
 
     engine::GameObject& pause = ui.Stretch("Pause", gameplay);
     ui.Shade("PauseShade", pause, kDim);
-    engine::GameObject& pauseCard = Card(ui, "PausePanel", pause, {540.0f, 600.0f}, "PAUSED");
-    ui.TextButton("ResumeButton", pauseCard, {kCentre, {0.0f, 90.0f}, {380.0f, 110.0f}}, "button_green", "RESUME",
+    engine::GameObject& pauseCard = Card(ui, "PausePanel", pause, {540.0f, 540.0f}, "PAUSED");
+    ui.TextButton("ResumeButton", pauseCard, {kCentre, {0.0f, 60.0f}, {380.0f, 110.0f}}, "button_green", "RESUME",
                   "icon_resume", [&screens] { screens.HidePauseMenu(); });
-    ui.TextButton("RestartButton", pauseCard, {kCentre, {0.0f, -40.0f}, {380.0f, 110.0f}}, "button_orange",
+    ui.TextButton("RestartButton", pauseCard, {kCentre, {0.0f, -65.0f}, {380.0f, 110.0f}}, "button_orange",
                   "RESTART", "icon_restart", [&manager] { manager.RestartGame(); });
-    ui.TextButton("HomeButton", pauseCard, {kCentre, {0.0f, -170.0f}, {380.0f, 110.0f}}, "button_blue", "HOME",
+    ui.TextButton("HomeButton", pauseCard, {kCentre, {0.0f, -190.0f}, {380.0f, 110.0f}}, "button_blue", "HOME",
                   "icon_home", [&screens] { screens.ShowMainMenu(); });
     refs.pause = &pause;
     refs.pausePanel = &pauseCard;
