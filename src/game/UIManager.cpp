@@ -58,7 +58,7 @@ void UIManager::ShowGameplay() {
 
 void UIManager::ShowMainMenu() {
     const bool wasPaused = gameState == GameState::PAUSED;
-    ScoreManager::Instance()->currentScoreLabel->text = "0";
+    ScoreManager::Instance()->currentScoreLabel->text = std::to_string(0);
     ShowPanels(Screen::MainMenu);
     gameState = GameState::MENU;
     PlayClick();
