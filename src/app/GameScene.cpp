@@ -59,7 +59,7 @@ void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watch
     scene.CreateObject("Adverts").AddComponent<monetisation::AdmobBanner>();
     BuildWorld(engine, controllers);
     const ScreenRefs screens = BuildScreens(engine, controllers, config);
-    (void)screens;
+    BuildPanels(engine, controllers, screens, config);
     BuildEconomy(engine, controllers, screens, config);
     if (watchGameEnds) controllers.gameManager->player->AddComponent<GameEndWitness>();
     scene.EndLoad();

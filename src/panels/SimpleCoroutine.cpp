@@ -56,7 +56,9 @@ float BlendRotation(float fromDegrees, float toDegrees, float fraction) {
     }
     const float w = aw + (bw - aw) * t;
     const float z = az + (bz - az) * t;
-    return 2.0f * std::atan2(z, w) / engine::kDegToRad;
+    // Read back as an angle in 0..360, the way the engine reports rotations.
+    const float degrees = std::fmod(2.0f * std::atan2(z, w) / engine::kDegToRad, 360.0f);
+    return degrees < 0.0f ? degrees + 360.0f : degrees;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "app/GameScene.h"
 #include "app/ScriptedInput.h"
 #include "engine/core/Engine.h"
+#include "engine/storage/SettingsStore.h"
 #include "game/GameManager.h"
 #include "game/Obstacle.h"
 #include "game/ScoreManager.h"
@@ -51,6 +52,8 @@ std::string PlayScript(std::uint64_t seed) {
     options.dataDir = data.Path().string();
     options.seed = seed;
     engine::Engine engine(options);
+    // Answered before, so the start-up does not stop the clock for the consent question.
+    engine.settings().SetInt("ConsentActive", 1);
     BuildGameScene(engine, GameConfig{}, false);
     // The script starts once the sign-in overlay has left the menu.
     const auto* auth = identity::PlayFabAuthentication::playfabauth();

@@ -18,6 +18,8 @@
 #include "game/ScoreManager.h"
 #include "game/UIManager.h"
 #include "identity/PlayFabAuthentication.h"
+#include "panels/ConsentPanel.h"
+#include "panels/SharedUIManager.h"
 #include "platform/TempDir.h"
 
 namespace game::testing {
@@ -39,10 +41,19 @@ protected:
         const auto* auth = identity::PlayFabAuthentication::playfabauth();
         for (int frame = 0; frame < 3000 && auth && auth->loadingScreen && auth->loadingScreen->ActiveInHierarchy();
              ++frame) {
+            AnswerConsent();
             RunFrames(1);
             if (frame > 240) engine_.mainThread.WaitForWork(std::chrono::milliseconds(5));
         }
         ASSERT_FALSE(auth && auth->loadingScreen && auth->loadingScreen->ActiveInHierarchy());
+    }
+
+    // A fresh data folder asks the consent question over the loading screen, with the game clock stopped.
+    void AnswerConsent() {
+        const auto* registry = panels::SharedUIManager::Instance();
+        const auto* consent = registry ? registry->_consentPanel : nullptr;
+        if (consent && consent->CurrentShowState() == panels::ShowState::Show)
+            app::TapObject(engine_, "ConsentYesButton");
     }
 
     static engine::EngineOptions Options(const std::string& dataDir, std::uint64_t seed) {

@@ -1,0 +1,318 @@
+#include <functional>
+#include <string>
+
+#include "app/PlatformServices.h"
+#include "app/SceneParts.h"
+#include "app/UiKit.h"
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/AudioManager.h"
+#include "game/PopUpAnimation.h"
+#include "game/RotationAnimation.h"
+#include "game/StarsAnimation.h"
+#include "game/StarsCanvsAnimation.h"
+#include "game/UIAnimation.h"
+#include "game/UIManager.h"
+#include "game/home.h"
+#include "panels/ConfirmBuyPopUp.h"
+#include "panels/ConsentPanel.h"
+#include "panels/LoadingPanel.h"
+#include "panels/PopUpPanel.h"
+#include "panels/RatingButton.h"
+#include "panels/RatingPopUp.h"
+#include "panels/SharedUIManager.h"
+
+namespace app {
+
+namespace {
+
+constexpr engine::Vec2 kTop{0.5f, 1.0f};
+constexpr engine::Vec2 kCentre{0.5f, 0.5f};
+constexpr engine::Vec2 kBottom{0.5f, 0.0f};
+constexpr engine::Vec2 kTopLeft{0.0f, 1.0f};
+constexpr engine::Vec2 kTopRight{1.0f, 1.0f};
+constexpr int kPanelsSortingOrder = 10;
+const engine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+const engine::Color kShadow{0.0f, 0.0f, 0.0f, 0.45f};
+const engine::Color kDim{0.05f, 0.03f, 0.15f, 0.6f};
+const engine::Color kGold = engine::Color::FromBytes(255, 200, 60);
+
+void PlayClick() {
+    if (game::AudioManager* audio = game::AudioManager::Instance()) audio->PlayEffects(audio->buttonClick);
+}
+
+// The parts of one overlay: its root (the panel's own object, faded as a whole) and the rounded card.
+struct Overlay {
+    engine::GameObject* root = nullptr;
+    engine::GameObject* card = nullptr;
+    engine::Text* title = nullptr;
+};
+
+// A full-screen overlay that dims the game and catches every tap, with a card and its header title.
+Overlay MakeOverlay(UiKit& ui, engine::GameObject& canvas, const std::string& name, engine::Vec2 size,
+                    const std::string& title) {
+    Overlay overlay;
+    overlay.root = &ui.Stretch(name, canvas);
+    overlay.root->AddComponent<engine::CanvasGroup>();
+    ui.Shade(name + "Shade", *overlay.root, kDim);
+    overlay.card =
+        &ui.Image(name + "Card", *overlay.root, {kCentre, {0.0f, 0.0f}, size}, "panel", true).gameObject();
+    engine::GameObject& header = ui.Image(name + "Header", *overlay.card,
+                                          {kTop, {0.0f, 0.0f}, {size.x * 0.8f, 96.0f}}, "panel_header", true)
+                                     .gameObject();
+    overlay.title =
+        &ui.Label(name + "Title", header, {kCentre, {0.0f, 4.0f}, {size.x * 0.76f, 96.0f}}, title, 46);
+    overlay.title->shadowColor = kShadow;
+    overlay.title->effectDistance = {3.0f, -4.0f};
+    overlay.title->bestFit = true;
+    return overlay;
+}
+
+engine::Text& Body(UiKit& ui, const std::string& name, engine::GameObject& parent, const Place& place,
+                   const std::string& text, int size = 36) {
+    engine::Text& label = ui.Label(name, parent, place, text, size, UiKit::kInk);
+    label.bestFit = true;
+    return label;
+}
+
+engine::Button& Action(UiKit& ui, const std::string& name, engine::GameObject& parent, const Place& place,
+                       const std::string& sprite, const std::string& caption, const std::string& icon,
+                       std::function<void()> onClick) {
+    return ui.TextButton(name, parent, place, sprite, caption, icon, [onClick = std::move(onClick)] {
+        PlayClick();
+        if (onClick) onClick();
+    });
+}
+
+// "Show": the shade fades in while the card pops past full size and settles; "Hide": both shrink away.
+// The animator runs on real time so a panel opens over a frozen game clock (the consent question).
+engine::Animator& AddTransitions(engine::GameObject& root, const std::string& cardPath) {
+    auto alpha = [](engine::GameObject& target, float value) {
+        if (auto* group = target.GetComponent<engine::CanvasGroup>()) group->alpha = value;
+    };
+    engine::AnimationClip show;
+    show.length = 0.35f;
+    show.tracks.push_back(engine::AnimationTrack::Custom("", alpha, {{0.0f, 0.0f}, {0.2f, 1.0f}}));
+    show.tracks.push_back(engine::AnimationTrack::OfTransform(cardPath, engine::TrackProperty::UniformScale,
+                                                              {{0.0f, 0.3f}, {0.22f, 1.08f}, {0.35f, 1.0f}}));
+    engine::AnimationClip hide;
+    hide.length = 0.25f;
+    hide.tracks.push_back(engine::AnimationTrack::Custom("", alpha, {{0.0f, 1.0f}, {0.25f, 0.0f}}));
+    hide.tracks.push_back(engine::AnimationTrack::OfTransform(cardPath, engine::TrackProperty::UniformScale,
+                                                              {{0.0f, 1.0f}, {0.25f, 0.6f}}));
+    auto& animator = root.AddComponent<engine::Animator>();
+    animator.updateMode = engine::AnimatorUpdateMode::UnscaledTime;
+    animator.AddState("Show", std::move(show));
+    animator.AddState("Hide", std::move(hide));
+    return animator;
+}
+
+template <class Panel>
+Panel& Attach(const Overlay& overlay) {
+    auto& panel = overlay.root->AddComponent<Panel>();
+    panel.anim = &AddTransitions(*overlay.root, overlay.card->name);
+    overlay.root->SetActive(false);
+    return panel;
+}
+
+panels::PopUpPanel& BuildPopUp(UiKit& ui, engine::GameObject& canvas) {
+    const Overlay o = MakeOverlay(ui, canvas, "PopUpPanel", {560.0f, 540.0f}, "");
+    auto& panel = Attach<panels::PopUpPanel>(o);
+    panel._titleTxt = o.title;
+    panel._messageTxt =
+        &Body(ui, "PopUpMessage", *o.card, {kCentre, {0.0f, 70.0f}, {460.0f, 170.0f}}, "", 40);
+    // Slot 0 dismisses (the "Ok" of a message, the "No" of a question) and sits alone at the bottom when
+    // it is the only one; slot 1 agrees, above it.
+    auto& dismiss = Action(ui, "PopUpCloseButton", *o.card, {kBottom, {0.0f, 70.0f}, {320.0f, 100.0f}},
+                           "button_blue", "CLOSE", "icon_close", nullptr);
+    auto& agree = Action(ui, "PopUpYesButton", *o.card, {kBottom, {0.0f, 185.0f}, {320.0f, 100.0f}},
+                         "button_green", "YES", "icon_check", nullptr);
+    panel._buttons = {&dismiss, &agree};
+    return panel;
+}
+
+panels::ConfirmBuyPopUp& BuildBuyPanel(UiKit& ui, engine::GameObject& canvas) {
+    const Overlay o = MakeOverlay(ui, canvas, "BuyPanel", {560.0f, 700.0f}, "UNLOCK BOTTLE");
+    auto& panel = Attach<panels::ConfirmBuyPopUp>(o);
+    auto& halo = ui.Image("BuyHalo", *o.card, {kCentre, {0.0f, 130.0f}, {300.0f, 300.0f}}, "rays");
+    halo.color = {1.0f, 0.85f, 0.4f, 0.6f};
+    halo.gameObject().AddComponent<game::RotationAnimation>().rotationSpeed = 25;
+    panel._titleTxt = &ui.Image("BuyPicture", *o.card, {kCentre, {0.0f, 130.0f}, {110.0f, 220.0f}}, "Cube01");
+    panel._titleTxt->preserveAspect = true;
+    engine::GameObject& price = ui.Node("BuyPrice", *o.card, {kCentre, {0.0f, -50.0f}, {320.0f, 80.0f}});
+    ui.Image("BuyPriceIcon", price, {{0.0f, 0.5f}, {40.0f, 0.0f}, {64.0f, 64.0f}}, "icon_coin");
+    panel._messageTxt =
+        &ui.Label("BuyPriceLabel", price, {kCentre, {30.0f, 0.0f}, {220.0f, 80.0f}}, "", 60, kGold);
+    panel._messageTxt->shadowColor = kShadow;
+    auto& later = Action(ui, "BuyLaterButton", *o.card, {kBottom, {-128.0f, 70.0f}, {236.0f, 100.0f}},
+                         "button_grey", "LATER", "", nullptr);
+    auto& buy = Action(ui, "BuyButton", *o.card, {kBottom, {128.0f, 70.0f}, {236.0f, 100.0f}}, "button_green",
+                       "BUY", "icon_coin", nullptr);
+    panel._buttons = {&later, &buy};
+    ui.RoundButton("BuyCloseButton", *o.card, {kTopRight, {-10.0f, -10.0f}, {112.0f, 112.0f}}, "icon_close",
+                   [&panel] {
+                       PlayClick();
+                       panel.hidebutton();
+                   });
+    return panel;
+}
+
+panels::ConsentPanel& BuildConsent(UiKit& ui, engine::GameObject& canvas, engine::UrlOpener& opener) {
+    const Overlay o = MakeOverlay(ui, canvas, "ConsentPanel", {600.0f, 780.0f}, "YOUR PRIVACY");
+    auto& panel = Attach<panels::ConsentPanel>(o);
+    panel.urlOpener = &opener;
+    ui.Image("ConsentIcon", *o.card, {kTop, {0.0f, -170.0f}, {120.0f, 120.0f}}, "icon_privacy");
+    Body(ui, "ConsentMessage", *o.card, {kCentre, {0.0f, 60.0f}, {500.0f, 200.0f}},
+         "May we use data from this device to show ads that suit you? You can play either way.", 34);
+    panel._privatePolicyBtn =
+        &Action(ui, "PrivacyButton", *o.card, {kCentre, {0.0f, -95.0f}, {400.0f, 84.0f}}, "button_blue",
+                "PRIVACY POLICY", "", [&panel] { panel.OnClickPrivacy(); });
+    Action(ui, "ConsentNoButton", *o.card, {kBottom, {-130.0f, 70.0f}, {240.0f, 100.0f}}, "button_grey", "NO",
+           "icon_close", [&panel] { panel.OnClickNo(); });
+    Action(ui, "ConsentYesButton", *o.card, {kBottom, {130.0f, 70.0f}, {240.0f, 100.0f}}, "button_green",
+           "YES", "icon_check", [&panel] { panel.OnClickYes(); });
+    return panel;
+}
+
+panels::RatingPopUp& BuildRating(UiKit& ui, engine::GameObject& canvas, engine::UrlOpener& opener,
+                                 const GameConfig& config) {
+    const Overlay o = MakeOverlay(ui, canvas, "RatingPopUp", {580.0f, 660.0f}, "ENJOYING IT?");
+    auto& panel = Attach<panels::RatingPopUp>(o);
+    panel.urlOpener = &opener;
+    panel.storeAppPagePrefix = config.storeAppPagePrefix;
+    panel.packageIdentifier = config.packageId;
+    engine::GameObject& row = ui.Node("RatingStars", *o.card, {kTop, {0.0f, -190.0f}, {450.0f, 96.0f}});
+    auto& stars = row.AddComponent<game::StarsCanvsAnimation>();
+    for (int i = 0; i < 5; ++i) {
+        auto& star = ui.Image("RatingStar" + std::to_string(i), row,
+                              {{0.5f, 0.5f}, {(static_cast<float>(i) - 2.0f) * 90.0f, 0.0f}, {84.0f, 84.0f}},
+                              "icon_star");
+        star.gameObject().AddComponent<engine::CanvasGroup>().alpha = 0.0f;
+        auto& fade = star.gameObject().AddComponent<game::StarsAnimation>();
+        fade.fadeValue = 1.0f;
+        fade.timeAnimation = 0.25f;
+        fade.delayAnimation = 0.12f;
+        stars.starAnimation.push_back(&fade);
+    }
+    Body(ui, "RatingMessage", *o.card, {kCentre, {0.0f, 10.0f}, {480.0f, 150.0f}},
+         "Tell us with a rating in the store. It only takes a moment!", 34);
+    Action(ui, "RatingLaterButton", *o.card, {kBottom, {-130.0f, 70.0f}, {240.0f, 100.0f}}, "button_grey",
+           "LATER", "", [&panel, &stars] {
+               stars.Close();
+               panel.OnClickLater();
+           });
+    Action(ui, "RatingRateButton", *o.card, {kBottom, {130.0f, 70.0f}, {240.0f, 100.0f}}, "button_green",
+           "RATE", "icon_star", [&panel, &stars] {
+               stars.Close();
+               panel.OnClickRate();
+           });
+    return panel;
+}
+
+panels::LoadingPanel& BuildLoading(UiKit& ui, engine::GameObject& canvas) {
+    engine::GameObject& root = ui.Stretch("LoadingPanel", canvas);
+    root.AddComponent<engine::CanvasGroup>();
+    ui.Shade("LoadingShade", root, kDim);
+    engine::GameObject& card =
+        ui.Image("LoadingCard", root, {kCentre, {0.0f, 0.0f}, {360.0f, 300.0f}}, "panel", true).gameObject();
+    auto& spinner =
+        ui.Image("LoadingSpinner", card, {kCentre, {0.0f, 40.0f}, {120.0f, 120.0f}}, "icon_spinner");
+    auto& spin = spinner.gameObject().AddComponent<game::RotationAnimation>();
+    spin.rotationSpeed = 240;
+    spin.direction = -1;
+    Body(ui, "LoadingLabel", card, {kCentre, {0.0f, -75.0f}, {300.0f, 60.0f}}, "LOADING...", 40);
+    return Attach<panels::LoadingPanel>({&root, &card, nullptr});
+}
+
+// Opens the store through the economy's "StoreButton" on the menu, whichever part of the scene built it.
+void ClickStore(engine::GameObject& menu) {
+    for (engine::Button* button : menu.GetComponentsInChildren<engine::Button>(true))
+        if (button->gameObject().name == "StoreButton" && button->onClick) {
+            button->onClick();
+            return;
+        }
+}
+
+// The menu's entrance: rays turning behind the logo, the logo popping in, the round buttons fading in one
+// after another, a tab strip that always opens on the home tab, and the rating shortcut.
+void AnimateMenus(UiKit& ui, const ScreenRefs& screens, engine::UrlOpener& opener, const GameConfig& config) {
+    if (screens.titleRays) {
+        auto& rays = screens.titleRays->AddComponent<game::RotationAnimation>();
+        rays.rotationSpeed = 18;
+    }
+    if (screens.title) {
+        auto& pop = screens.title->AddComponent<game::PopUpAnimation>();
+        pop.scaleX = 0.4f;
+        pop.scaleY = 0.4f;
+        pop.showTime = 0.45f;
+    }
+    for (engine::GameObject* card : {screens.pausePanel, screens.gameOverPanel}) {
+        if (!card) continue;
+        auto& pop = card->AddComponent<game::PopUpAnimation>();
+        pop.scaleX = 0.3f;
+        pop.scaleY = 0.3f;
+    }
+    if (screens.menuButtons)
+        for (engine::Transform* child : screens.menuButtons->transform.Children()) {
+            child->gameObject().AddComponent<engine::CanvasGroup>().alpha = 0.0f;
+            child->gameObject().AddComponent<game::UIAnimation>();
+        }
+    if (!screens.mainMenu) return;
+    engine::GameObject& menu = *screens.mainMenu;
+
+    auto& rate = ui.RoundButton("RateButton", menu, {kTopLeft, {80.0f, -80.0f}, {110.0f, 110.0f}},
+                                "icon_star", PlayClick);
+    auto& rating = rate.gameObject().AddComponent<panels::RatingButton>();
+    rating.urlOpener = &opener;
+    rating.storeAppPagePrefix = config.storeAppPagePrefix;
+    rating.packageIdentifier = config.packageId;
+
+    engine::GameObject& tabs = ui.Node("MenuTabs", menu, {kBottom, {0.0f, 50.0f}, {440.0f, 84.0f}});
+    auto tab = [&](const std::string& name, float x, const std::string& icon, std::function<void()> onClick) {
+        engine::GameObject& slot = ui.Node(name, tabs, {kCentre, {x, 0.0f}, {200.0f, 84.0f}});
+        auto& mark =
+            ui.Image(name + "Mark", slot, {kCentre, {0.0f, 0.0f}, {200.0f, 84.0f}}, "cell_selected", true);
+        ui.TextButton(name + "Button", slot, {kCentre, {0.0f, 0.0f}, {190.0f, 76.0f}}, "button_blue",
+                      name == "HomeTab" ? "HOME" : "STORE", icon, std::move(onClick));
+        return &mark.gameObject();
+    };
+    engine::GameObject* homeMark = tab("HomeTab", -110.0f, "icon_home", PlayClick);
+    engine::GameObject* storeMark = tab("StoreTab", 110.0f, "icon_store", [&menu] {
+        PlayClick();
+        ClickStore(menu);
+    });
+    auto& tabSelector = menu.AddComponent<game::home>();
+    tabSelector.selected = homeMark;
+    tabSelector.unselected = {storeMark};
+}
+
+}  // namespace
+
+void BuildPanels(engine::Engine& engine, const Controllers& controllers, const ScreenRefs& screens,
+                 const GameConfig& config) {
+    UiKit ui(engine);
+    engine::Scene& scene = engine.scene();
+    engine::GameObject& registryObject = scene.CreateObject("SharedUIManager");
+    engine::UrlOpener& opener = *registryObject.AddComponent<PlatformServices>().urlOpener;
+
+    engine::GameObject& canvas = scene.CreateObject("PanelCanvas", &registryObject);
+    canvas.AddComponent<engine::Canvas>().sortingOrder = kPanelsSortingOrder;
+
+    auto& registry = registryObject.AddComponent<panels::SharedUIManager>();
+    registry._loadingPanel = &BuildLoading(ui, canvas);
+    registry._ratingPopUp = &BuildRating(ui, canvas, opener, config);
+    registry._consentPanel = &BuildConsent(ui, canvas, opener);
+    registry._confirmbuypanel = &BuildBuyPanel(ui, canvas);
+    registry._popUpPanel = &BuildPopUp(ui, canvas);
+
+    if (controllers.uiManager) controllers.uiManager->popUpPanel = registry._popUpPanel;
+    AnimateMenus(ui, screens, opener, config);
+}
+
+}  // namespace app
