@@ -36,7 +36,7 @@ public:
     void PrintSummary(long long frames, long long wallMs) const;
 
     // Spread of the aim, in world units of landing offset from the pillar's centre.
-    static constexpr float kAimSpread = 0.2f;
+    static constexpr float kAimSpread = 0.17f;
 
 private:
     void PlayFrame(engine::Engine& engine);
