@@ -1,6 +1,7 @@
 #include "app/GameScene.h"
 
 #include "app/GameEndWitness.h"
+#include "app/KeyboardShortcuts.h"
 #include "app/SceneParts.h"
 #include "economy/GlobalValues.h"
 #include "engine/audio/AudioDevice.h"
@@ -57,6 +58,7 @@ void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watch
     controllers.gameManager->uIManager = controllers.uiManager;
     controllers.gameManager->scoreManager = controllers.scoreManager;
     scene.CreateObject("Adverts").AddComponent<monetisation::AdmobBanner>();
+    scene.CreateObject("Keyboard").AddComponent<KeyboardShortcuts>().uIManager = controllers.uiManager;
     BuildWorld(engine, controllers);
     const ScreenRefs screens = BuildScreens(engine, controllers, config);
     BuildPanels(engine, controllers, screens, config);

@@ -1,6 +1,7 @@
 #include "game/UIManager.h"
 
 #include "GameFixture.h"
+#include "game/Timer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "monetisation/AdmobBanner.h"
@@ -119,6 +120,32 @@ TEST_F(UIManagerTest, RewardedContinueRestoresTheScoreAndStopsTheCountdown) {
     EXPECT_EQ(Score().currentScoreLabel->text, "14");
     RunSeconds(12.0f);  // the stopped countdown never brings the menu back
     EXPECT_NE(Screens().gameState, GameState::MENU);
+}
+
+TEST_F(UIManagerTest, EscapePausesAndResumes) {
+    Press("PlayButton");
+    engine_.input.PushKeyDown("escape");
+    RunFrames(1);
+    EXPECT_EQ(Screens().gameState, GameState::PAUSED);
+    engine_.input.PushKeyDown("escape");
+    RunFrames(1);
+    EXPECT_EQ(Screens().gameState, GameState::PLAYING);
+    EXPECT_EQ(engine_.time.timeScale, 1.0f);
+}
+
+TEST_F(UIManagerTest, TimerCountsMinutesAndSeconds) {
+    engine::GameObject& clock = engine_.scene().CreateObject("Clock");
+    auto& label = clock.AddComponent<engine::Text>();
+    auto& timer = clock.AddComponent<Timer>();
+    timer.timerText = &label;
+    timer.StartTimer();
+    EXPECT_EQ(label.text, "00:00");
+    RunSeconds(59.0f);
+    EXPECT_EQ(label.text, "00:59");
+    RunSeconds(1.0f);
+    EXPECT_EQ(label.text, "01:00");
+    EXPECT_EQ(timer.Min(), 1);
+    EXPECT_EQ(timer.Sec(), 0);
 }
 
 }  // namespace game::testing
