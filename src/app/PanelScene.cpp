@@ -168,10 +168,10 @@ panels::ConsentPanel& BuildConsent(UiKit& ui, engine::GameObject& canvas, engine
     auto& panel = Attach<panels::ConsentPanel>(o);
     panel.urlOpener = &opener;
     ui.Image("ConsentIcon", *o.card, {kTop, {0.0f, -170.0f}, {120.0f, 120.0f}}, "icon_privacy");
-    Body(ui, "ConsentMessage", *o.card, {kCentre, {0.0f, 60.0f}, {500.0f, 200.0f}},
-         "May we use data from this device to show ads that suit you? You can play either way.", 34);
+    Body(ui, "ConsentMessage", *o.card, {kCentre, {0.0f, 45.0f}, {520.0f, 230.0f}},
+         "May we use data from this device to show ads that suit you? You can play either way.", 40);
     panel._privatePolicyBtn =
-        &Action(ui, "PrivacyButton", *o.card, {kCentre, {0.0f, -95.0f}, {400.0f, 84.0f}}, "button_blue",
+        &Action(ui, "PrivacyButton", *o.card, {kCentre, {0.0f, -130.0f}, {400.0f, 84.0f}}, "button_blue",
                 "PRIVACY POLICY", "", [&panel] { panel.OnClickPrivacy(); });
     Action(ui, "ConsentNoButton", *o.card, {kBottom, {-130.0f, 70.0f}, {240.0f, 100.0f}}, "button_grey", "NO",
            "icon_close", [&panel] { panel.OnClickNo(); });
@@ -200,8 +200,8 @@ panels::RatingPopUp& BuildRating(UiKit& ui, engine::GameObject& canvas, engine::
         fade.delayAnimation = 0.12f;
         stars.starAnimation.push_back(&fade);
     }
-    Body(ui, "RatingMessage", *o.card, {kCentre, {0.0f, 10.0f}, {480.0f, 150.0f}},
-         "Tell us with a rating in the store. It only takes a moment!", 34);
+    Body(ui, "RatingMessage", *o.card, {kCentre, {0.0f, 0.0f}, {500.0f, 180.0f}},
+         "Tell us with a rating in the store. It only takes a moment!", 40);
     Action(ui, "RatingLaterButton", *o.card, {kBottom, {-130.0f, 70.0f}, {240.0f, 100.0f}}, "button_grey",
            "LATER", "", [&panel, &stars] {
                stars.Close();
