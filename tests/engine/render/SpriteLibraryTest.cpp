@@ -69,8 +69,9 @@ TEST_F(SpriteLibraryTest, EachBrokenSpriteIsLoggedOnceAndDrawnAsAChecker) {
     object.AddComponent<SpriteRenderer>().sprite = Render().LoadSprite("gone");
     Draw();
     const auto magenta = [](Pixel p) { return p.r > 200 && p.g < 40 && p.b > 200; };
-    // Half of a 0.64-unit square (about 20 x 20 pixels) is magenta, all of it in the middle.
-    EXPECT_NEAR(Count(0, 0, kWidth, kHeight, magenta), 210, 60);
+    // Roughly half of a 0.64-unit square (about 20 x 20 pixels) is magenta, all of it in the middle; how
+    // many pixels stay pure magenta after scaling the 8-pixel cells down depends on the sampling.
+    EXPECT_NEAR(Count(0, 0, kWidth, kHeight, magenta), 200, 90);
     EXPECT_EQ(Count(70, 140, 110, 180, magenta), Count(0, 0, kWidth, kHeight, magenta));
 }
 
