@@ -18,6 +18,10 @@
 #include "game/Player.h"
 #include "game/ScoreManager.h"
 #include "game/UIManager.h"
+#include "identity/PlayFabAuthentication.h"
+#include "panels/ConsentPanel.h"
+#include "panels/RatingPopUp.h"
+#include "panels/SharedUIManager.h"
 
 namespace app {
 
@@ -60,6 +64,32 @@ engine::GameObject* NextPillar(engine::Engine& engine, float playerX) {
     return best;
 }
 
+bool LoadingScreenUp() {
+    const auto* auth = identity::PlayFabAuthentication::playfabauth();
+    return auth && auth->loadingScreen && auth->loadingScreen->ActiveInHierarchy();
+}
+
+// Taps a prompt's answer once it is fully shown; true while any prompt is in view.
+bool AnswerPrompts(engine::Engine& engine) {
+    const auto* registry = panels::SharedUIManager::Instance();
+    if (!registry) return false;
+    bool inView = false;
+    auto answer = [&](const panels::ShowHidable* prompt, const char* button) {
+        if (!prompt || !prompt->Showing()) return;
+        inView = true;
+        if (prompt->CurrentShowState() == panels::ShowState::Show) TapObject(engine, button);
+    };
+    answer(registry->_consentPanel, "ConsentYesButton");
+    answer(registry->_ratingPopUp, "RatingLaterButton");
+    return inView;
+}
+
+// Frames of 1/60 s and physics steps of 0.02 s line up every six frames of game time.
+bool OnPhysicsPeriod(const engine::Engine& engine) {
+    constexpr long long kFramesPerPeriod = 6;
+    return std::llround(engine.time.time * 60.0) % kFramesPerPeriod == 0;
+}
+
 }  // namespace
 
 AutoplayBot::AutoplayBot(int games, std::uint64_t seed, std::ostream& out)
@@ -76,7 +106,16 @@ void AutoplayBot::BeforeFrame(engine::Engine& engine) {
     if (auto* witness = manager->player->GetComponent<GameEndWitness>()) witness->seenThisFrame.clear();
     switch (manager->uIManager->gameState) {
         case game::GameState::MENU:
-            if (++menuFrames_ >= kMenuWaitFrames && TapObject(engine, "PlayButton")) menuFrames_ = 0;
+            // The start-up's loading screen covers the menu until the player's data is in, and the
+            // consent question and the rating prompt may stand over it; the bot answers them as a person
+            // would. Play is pressed on a whole physics period of game time, so when the loading ends
+            // does not change how the games go.
+            if (AnswerPrompts(engine) || LoadingScreenUp()) {
+                menuFrames_ = 0;
+                break;
+            }
+            if (++menuFrames_ >= kMenuWaitFrames && OnPhysicsPeriod(engine) && TapObject(engine, "PlayButton"))
+                menuFrames_ = 0;
             break;
         case game::GameState::PLAYING: PlayFrame(engine); break;
         default: break;
