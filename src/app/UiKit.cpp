@@ -4,52 +4,46 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiBuild.h"
 
 namespace app {
 
+namespace {
+
+// Elements hang from their anchor point by their centre.
+engine::UiLayout LayoutOf(const Place& place) {
+    return {place.anchor, place.anchor, {0.5f, 0.5f}, place.position, place.size};
+}
+
+}  // namespace
+
 engine::GameObject& UiKit::Node(const std::string& name, engine::GameObject& parent, const Place& place) {
-    engine::GameObject& object = engine_.scene().CreateObject(name, &parent);
-    auto& rect = object.AddComponent<engine::RectTransform>();
-    rect.anchorMin = place.anchor;
-    rect.anchorMax = place.anchor;
-    rect.anchoredPosition = place.position;
-    rect.sizeDelta = place.size;
-    return object;
+    return engine::MakePanel(engine_.scene(), parent, name, LayoutOf(place));
 }
 
 engine::GameObject& UiKit::Stretch(const std::string& name, engine::GameObject& parent) {
-    engine::GameObject& object = engine_.scene().CreateObject(name, &parent);
-    auto& rect = object.AddComponent<engine::RectTransform>();
-    rect.anchorMin = {0.0f, 0.0f};
-    rect.anchorMax = {1.0f, 1.0f};
-    rect.sizeDelta = {0.0f, 0.0f};
-    return object;
+    return engine::MakePanel(engine_.scene(), parent, name, engine::UiLayout::Stretch());
 }
 
 engine::Image& UiKit::Image(const std::string& name, engine::GameObject& parent, const Place& place,
                             const std::string& sprite, bool sliced) {
-    auto& image = Node(name, parent, place).AddComponent<engine::Image>();
-    image.sprite = engine_.render().LoadSprite(sprite);
+    auto& image =
+        engine::MakeImage(engine_.scene(), parent, name, LayoutOf(place), engine_.render().LoadSprite(sprite));
     image.type = sliced ? engine::ImageType::Sliced : engine::ImageType::Simple;
     image.raycastTarget = false;
     return image;
 }
 
 engine::Image& UiKit::Shade(const std::string& name, engine::GameObject& parent, engine::Color color) {
-    auto& image = Stretch(name, parent).AddComponent<engine::Image>();
-    image.color = color;
+    auto& image = engine::MakeImage(engine_.scene(), parent, name, engine::UiLayout::Stretch(), nullptr, color);
+    image.raycastTarget = true;
     return image;
 }
 
 engine::Text& UiKit::Label(const std::string& name, engine::GameObject& parent, const Place& place,
                            const std::string& text, int fontSize, engine::Color color) {
-    auto& label = Node(name, parent, place).AddComponent<engine::Text>();
-    label.text = text;
-    label.fontSize = fontSize;
-    label.color = color;
-    return label;
+    return engine::MakeText(engine_.scene(), parent, name, LayoutOf(place), text, fontSize, color);
 }
 
 engine::Button& UiKit::TextButton(const std::string& name, engine::GameObject& parent, const Place& place,
