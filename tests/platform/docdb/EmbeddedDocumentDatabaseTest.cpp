@@ -60,15 +60,15 @@ TEST_F(EmbeddedDocumentDatabaseTest, AFreshFolderGetsThePriceListAndThePromotedG
     const DocumentSnapshot games = Read(database, "OurGame", "Games");
     ASSERT_EQ(games.data.size(), 3u);
     const auto assets = std::filesystem::weakly_canonical(PILLARHOP_ASSETS_DIR).generic_string();
-    int index = 1;
+    // Each game's clip and icon are the committed files made for it.
+    const std::map<std::string, int> files{{"Sky Stack", 1}, {"Neon Dash", 2}, {"Bubble Bay", 3}};
     for (const auto& [name, entry] : games.data) {
+        ASSERT_TRUE(files.contains(name)) << name;
+        const std::string index = std::to_string(files.at(name));
         const DocMap& game = *entry.AsMap();
-        EXPECT_EQ(*game.at("Image").AsText(),
-                  "file://" + assets + "/clips/promo_" + std::to_string(index) + ".mp4");
-        EXPECT_EQ(*game.at("AppImage").AsText(),
-                  "file://" + assets + "/sprites/promo_icon_" + std::to_string(index) + ".png");
+        EXPECT_EQ(*game.at("Image").AsText(), "file://" + assets + "/clips/promo_" + index + ".mp4");
+        EXPECT_EQ(*game.at("AppImage").AsText(), "file://" + assets + "/sprites/promo_icon_" + index + ".png");
         EXPECT_TRUE(game.at("Url").AsText()->starts_with("https://")) << name;
-        ++index;
     }
 }
 
