@@ -151,6 +151,9 @@ bottle() {
         "$t/capfill.png" \
         \( -size ${w}x$h xc:none -fill none -stroke "$C_OUTLINE" -strokewidth 2.5 \
         -draw "roundrectangle $c0,$capTop $c1,$cb 5,5" \)
+    # The game multiplies the bottle by the colour of the pillar it stands on; soft, light colours keep
+    # that tint clean instead of muddying it, while the shapes and labels still tell the bottles apart.
+    convert "$out/$name.png" -modulate 125,50 "$out/$name.png"
 }
 
 bottle Cube01 soda '#FF8C8C' '#E8505E' '#FFFFFF' '#FFD0D8' wave '#FF5266' '#FF6B7A' '#B8283E'
