@@ -75,19 +75,19 @@ engine::Routine AssetsManager::FirstTime() {
 }
 
 void AssetsManager::GrantStarterBottle() {
-    auto granted = [this, alive = Alive()] {
-        if (!alive()) return;
-        given = true;
-        GetUserInventory();
-        engine().settings().SetString(PrefKeys::kCurrentBalls, GlobalValues::kStarterBottle);
-        GlobalValues::Instance()->currentBottle = GlobalValues::kStarterBottle;
-    };
     db->Update(
         kCollection, PlayerDocumentId(), ItemCatalog::StarterGrant(GlobalValues::kStarterBottle),
-        [granted](const platform::EmptyResult&) { granted(); },
-        [granted](const platform::ServiceError& error) {
-            engine::LogError("starter bottle not granted: " + error.ErrorMessage);
-            granted();
+        [this, alive = Alive()](const platform::EmptyResult&) {
+            if (!alive()) return;
+            given = true;
+            GetUserInventory();
+            engine().settings().SetString(PrefKeys::kCurrentBalls, GlobalValues::kStarterBottle);
+            GlobalValues::Instance()->currentBottle = GlobalValues::kStarterBottle;
+        },
+        [this, alive = Alive()](const platform::ServiceError& error) {
+            // Marking the grant as given after a failure would leave the new player without a bottle
+            // and behind the loading screen for the rest of the run: the read and the grant go again.
+            if (alive()) RetryRead(ReadStep::Inventory, error);
         });
 }
 

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "engine/video/VideoDecoder.h"
+
+namespace engine {
+namespace {
+
+std::vector<std::uint8_t> Clip(const std::string& name) {
+    std::ifstream file(std::string(PILLARHOP_ASSETS_DIR) + "/clips/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+TEST(VideoDecoderTest, AClipDecodesToRgbaFramesInTimeOrder) {
+    VideoDecoder decoder(Clip("promo_1.mp4"), false);
+    ASSERT_EQ(decoder.Width(), 320);
+    ASSERT_EQ(decoder.Height(), 180);
+    VideoFrame frame;
+    int frames = 0;
+    double last = -1.0;
+    bool coloured = false;
+    while (decoder.Next(frame)) {
+        ASSERT_EQ(frame.rgba.size(), 320u * 180u * 4u);
+        EXPECT_GT(frame.time, last);
+        last = frame.time;
+        coloured = coloured || frame.rgba[4 * (90 * 320 + 160)] != frame.rgba[4 * (90 * 320 + 160) + 2];
+        ++frames;
+    }
+    EXPECT_EQ(frames, 125);
+    EXPECT_NEAR(last, 4.96, 0.01);
+    EXPECT_TRUE(coloured);
+    EXPECT_EQ(frame.rgba[3], 255);
+}
+
+TEST(VideoDecoderTest, ALoopingClipStartsOverWithTimeGoingOn) {
+    VideoDecoder decoder(Clip("promo_2.mp4"), true);
+    VideoFrame frame;
+    double last = -1.0;
+    for (int i = 0; i < 125 * 2 + 10; ++i) {
+        ASSERT_TRUE(decoder.Next(frame)) << "frame " << i;
+        ASSERT_GT(frame.time, last) << "frame " << i;
+        last = frame.time;
+    }
+    // Two whole passes of five seconds, then ten frames of 0.04 s into the third.
+    EXPECT_NEAR(frame.time, 10.36, 0.01);
+}
+
+TEST(VideoDecoderTest, BytesThatAreNoClipAreRefused) {
+    const std::vector<std::uint8_t> clip = Clip("promo_1.mp4");
+    const std::vector<std::vector<std::uint8_t>> cases = {
+        {},
+        std::vector<std::uint8_t>(4096, 0x5a),
+        std::vector<std::uint8_t>(clip.begin(), clip.begin() + 200)};
+    for (const auto& bytes : cases)
+        EXPECT_THROW(VideoDecoder(bytes, true), VideoError) << bytes.size() << " bytes";
+}
+
+}  // namespace
+}  // namespace engine

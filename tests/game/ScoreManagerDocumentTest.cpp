@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "economy/EconomyGame.h"
+#include "game/GameManager.h"
+#include "game/ScoreManager.h"
+#include "game/UIManager.h"
+#include "platform/TempDir.h"
+#include "platform/backend/BackendDatabase.h"
+#include "platform/backend/BackendServer.h"
+
+namespace game {
+namespace {
+
+using economy::testing::EconomyGame;
+using platform::docdb::DocValue;
+
+class ScoreManagerDocumentTest : public ::testing::Test {
+protected:
+    ScoreManagerDocumentTest() : game(dir.Path()) { EXPECT_TRUE(game.RunUntilLoaded()); }
+
+    void Play(int score) {
+        GameManager::Instance()->uIManager->endless();
+        ScoreManager::Instance()->UpdateScore(score);
+        GameManager::Instance()->GameOver();
+    }
+    std::optional<std::int32_t> PublishedTrophies() {
+        platform::backend::BackendDatabase accounts(dir.Path() / platform::backend::BackendServer::kFileName);
+        const auto players = accounts.Players(10);
+        if (players.empty()) return std::nullopt;
+        const auto stats = accounts.StatisticsOf(players[0].key);
+        auto it = stats.find("Trophies");
+        return it == stats.end() ? std::nullopt : std::optional<std::int32_t>(it->second);
+    }
+
+    platform::testing::TempDir dir;
+    EconomyGame game;
+};
+
+TEST_F(ScoreManagerDocumentTest, ABeatenBestScoreGoesToTheDocumentAndTheLeaderboard) {
+    Play(12);
+    ASSERT_TRUE(game.RunUntil([&] { return PublishedTrophies() == 12; }));
+    ASSERT_TRUE(game.RunUntil([&] { return *game.StoredPlayer().Field("Trophies") == DocValue(12); }));
+    Play(4);
+    game.RunFrames(30);
+    EXPECT_EQ(*game.StoredPlayer().Field("Trophies"), DocValue(12));
+    EXPECT_EQ(PublishedTrophies(), 12);
+    EXPECT_EQ(game.Globals().CurrentTrophy, "12");
+}
+
+TEST_F(ScoreManagerDocumentTest, TheBestScoreWriteNeverPutsBackACoinCopy) {
+    // Coins arrive after the game's copy was last refreshed (another device, a reward in flight).
+    game.WriteStoredPlayer({{"TotalCoin", DocValue("75")}});
+    ASSERT_EQ(game.Globals().totalCoin, "0");
+    Play(3);
+    ASSERT_TRUE(game.RunUntil([&] { return game.Globals().totalCoin == "75"; }));
+    EXPECT_EQ(*game.StoredPlayer().Field("TotalCoin"), DocValue("75"));
+    EXPECT_EQ(*game.StoredPlayer().Field("Trophies"), DocValue(3));
+}
+
+TEST_F(ScoreManagerDocumentTest, AStoredBestScoreIsNotLoweredByAStaleCopy) {
+    game.WriteStoredPlayer({{"Trophies", 40}});
+    Play(25);
+    ASSERT_TRUE(game.RunUntil([&] { return game.Globals().CurrentTrophy == "40"; }));
+    EXPECT_EQ(*game.StoredPlayer().Field("Trophies"), DocValue(40));
+}
+
+TEST_F(ScoreManagerDocumentTest, TheCoinAwardGoesThroughTheWallet) {
+    game.WriteStoredPlayer({{"TotalCoin", DocValue("5")}});
+    ScoreManager::Instance()->UpdateCoin();
+    ASSERT_TRUE(game.RunUntil([&] { return game.Globals().totalCoin == "15"; }));
+    EXPECT_EQ(*game.StoredPlayer().Field("TotalCoin"), DocValue("15"));
+}
+
+TEST(ScoreManagerStartTest, TheStartUpRunWritesNothingBeforeThePlayerIsKnown) {
+    platform::testing::TempDir dir;
+    {
+        engine::SettingsStore settings(dir.Path());
+        settings.SetInt("HighScore", 30);
+    }
+    EconomyGame game(dir.Path());
+    ASSERT_TRUE(game.RunUntilLoaded());
+    game.RunFrames(30);
+    EXPECT_EQ(*game.StoredPlayer().Field("Trophies"), DocValue(0));
+    EXPECT_EQ(game.Globals().CurrentTrophy, "0");
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+
+#include "economy/EconomyGame.h"
+#include "engine/LogCapture.h"
+#include "engine/platform/DeviceIdentifier.h"
+#include "engine/render/Sprite.h"
+#include "engine/storage/SettingsStore.h"
+#include "identity/LoadingOverlay.h"
+#include "identity/PlayFabAuthentication.h"
+#include "platform/TempDir.h"
+#include "platform/backend/BackendDatabase.h"
+#include "platform/backend/BackendServer.h"
+
+namespace identity {
+namespace {
+
+using economy::testing::EconomyGame;
+namespace backend = platform::backend;
+
+class PlayFabAuthenticationTest : public ::testing::Test {
+protected:
+    std::vector<backend::BackendDatabase::Player> Players() {
+        backend::BackendDatabase accounts(dir.Path() / backend::BackendServer::kFileName);
+        return accounts.Players(100);
+    }
+    // Signs in once on the folder and returns the backend id.
+    std::string SignIn(app::GameConfig config = {}) {
+        EconomyGame game(dir.Path(), config);
+        EXPECT_TRUE(game.RunUntilLoaded());
+        return game.Globals().myPlayfabId;
+    }
+    void EditSettings(const std::function<void(engine::SettingsStore&)>& edit) {
+        engine::SettingsStore settings(dir.Path());
+        edit(settings);
+    }
+
+    platform::testing::TempDir dir;
+};
+
+TEST_F(PlayFabAuthenticationTest, ANewInstallGetsAGuestAccountWithTheDefaultAvatar) {
+    EconomyGame game(dir.Path());
+    ASSERT_TRUE(game.RunUntil([&] { return game.Globals().loggedIn; }));
+    ASSERT_TRUE(
+        game.RunUntil([&] { return game.Globals().userI != nullptr && !game.Globals().PlayerName.empty(); }));
+    const auto players = Players();
+    ASSERT_EQ(players.size(), 1u);
+    EXPECT_TRUE(std::regex_match(players[0].displayName, std::regex("Guest[1-9][0-9]{4}")));
+    EXPECT_EQ(players[0].avatarUrl, game.Auth().DefaultAvatarUrl);
+    EXPECT_EQ(game.Globals().PlayerName, players[0].displayName);
+    EXPECT_EQ(game.Globals().myPlayfabId, players[0].playFabId);
+    EXPECT_EQ(game.Auth().PlayFabUserId, players[0].playFabId);
+    EXPECT_TRUE(game.Auth().IsLoggedOnPlayFab);
+    EXPECT_EQ(game.Engine().settings().GetString("LoginWithDevice"), "Device");
+    EXPECT_EQ(game.Globals().userI->pivot.x, 0.0f);
+    EXPECT_EQ(game.Globals().userI->rect.width, 128);
+}
+
+TEST_F(PlayFabAuthenticationTest, EveryStoredSignInStateComesBackToTheSameAccount) {
+    const std::string first = SignIn();
+    struct Case {
+        const char* what;
+        std::function<void(engine::SettingsStore&)> stored;
+        bool avatarDownloaded;
+    };
+    const Case cases[] = {
+        {"device player", [](engine::SettingsStore&) {}, true},
+        {"returning marker with an empty value",
+         [](engine::SettingsStore& s) {
+             s.DeleteKey("LoginWithDevice");
+             s.SetString("LoggedIn", "");
+         },
+         true},
+        {"linked player",
+         [](engine::SettingsStore& s) {
+             s.DeleteKey("LoginWithDevice");
+             s.SetString("LoggedIn", "LoginWithFB");
+             s.SetString("RestartApp", "Temp");
+         },
+         true},
+        {"wiped settings store: the device's account is found, not made anew",
+         [](engine::SettingsStore& s) { s.DeleteAll(); }, false},
+    };
+    for (const Case& c : cases) {
+        EditSettings(c.stored);
+        EconomyGame game(dir.Path());
+        ASSERT_TRUE(game.RunUntilLoaded()) << c.what;
+        EXPECT_EQ(game.Globals().myPlayfabId, first) << c.what;
+        EXPECT_EQ(Players().size(), 1u) << c.what;
+        game.RunFrames(30);
+        EXPECT_EQ(game.Globals().userI != nullptr, c.avatarDownloaded) << c.what;
+    }
+}
+
+TEST_F(PlayFabAuthenticationTest, TheDevelopmentSwitchWipesTheSettingsAtEveryStart) {
+    app::GameConfig config;
+    config.inDev = true;
+    const std::string first = SignIn(config);
+    EditSettings([](engine::SettingsStore& s) { s.SetInt("Rated", 1); });
+    EconomyGame game(dir.Path(), config);
+    ASSERT_TRUE(game.RunUntilLoaded());
+    EXPECT_FALSE(game.Engine().settings().HasKey("Rated"));
+    EXPECT_EQ(game.Globals().myPlayfabId, first);
+}
+
+TEST_F(PlayFabAuthenticationTest, AReturningDeviceWhoseAccountIsGoneStartsAsNew) {
+    const std::string first = SignIn();
+    std::filesystem::remove(dir.Path() / backend::BackendServer::kFileName);
+    const std::string second = SignIn();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(Players().size(), 1u);
+}
+
+TEST_F(PlayFabAuthenticationTest, AFailingSignInSaysSoOnTheOverlayAndTriesAgain) {
+    app::GameConfig config;
+    config.backendFaults.failureShare = 1.0;
+    engine::testing::LogCapture log;
+    EconomyGame game(dir.Path(), config);
+    game.RunFrames(60 * 8);
+    EXPECT_TRUE(game.OverlayUp());
+    EXPECT_FALSE(game.Globals().loggedIn);
+    EXPECT_GE(game.Auth().FailedAttempts(), 3);
+    EXPECT_NE(game.Auth().loadingScreen->GetComponent<LoadingOverlay>()->Problem(), "");
+    EXPECT_FALSE(game.Engine().settings().HasKey("LoginWithDevice"));
+    EXPECT_GE(log.CountContaining("PlayFabErrorCallback => service unavailable"), 3);
+    for (const std::string& line : log.Lines())
+        EXPECT_EQ(line.find(engine::DeviceIdentifier(dir.Path()).Value()), std::string::npos);
+}
+
+TEST_F(PlayFabAuthenticationTest, StatisticsAndNamesNeedASignIn) {
+    engine::testing::LogCapture log;
+    EconomyGame game(dir.Path(), {}, true);
+    PlayFabAuthentication& auth = game.Auth();
+    auth.IsLoggedOnPlayFab = false;
+    auth.UpdateStat("Trophies", 5, nullptr);
+    auth.UpdatePlayFabDisplayUserName(false);
+    EXPECT_EQ(log.CountContaining("UpdateStat => Not logged on PlayFab!"), 1);
+    EXPECT_EQ(log.CountContaining("UpdatePlayFabDisplayUserName => Not logged on PlayFab!"), 1);
+    ASSERT_TRUE(game.RunUntilLoaded());
+    bool answered = false;
+    auth.UpdateStat("Trophies", 12, [&](const platform::EmptyResult&) { answered = true; });
+    auth.GetLeaderboard("Trophies", false, 10, nullptr, 0);
+    ASSERT_TRUE(game.RunUntil([&] { return log.CountContaining("GetLeaderboard => Success!") == 1; }));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(log.CountContaining("UpdateStat => Success! (Statistic 'Trophies', value 12)"), 1);
+    EXPECT_EQ(log.CountContaining("GetLeaderboard => Success! (Statistic 'Trophies', Global, 1 items found)"),
+              1);
+}
+
+TEST(PlayFabErrorTest, TheReportHasTheMessageAndOneLinePerDetail) {
+    EXPECT_EQ(PlayFabAuthentication::FormatPlayFabError(nullptr),
+              "PlayFabErrorCallback => [No error message from PlayFab]");
+    platform::ServiceError empty;
+    EXPECT_EQ(PlayFabAuthentication::FormatPlayFabError(&empty),
+              "PlayFabErrorCallback => [No error message from PlayFab]");
+    platform::ServiceError refused =
+        platform::ServiceError::Make(platform::ErrorCode::InvalidArgument, "Invalid input parameters");
+    refused.ErrorDetails["DisplayName"] = {"too short", "must be 3 to 25 characters"};
+    EXPECT_EQ(PlayFabAuthentication::FormatPlayFabError(&refused),
+              "PlayFabErrorCallback => Invalid input parameters\r\n"
+              "DisplayName => too short | must be 3 to 25 characters\r\n");
+}
+
+TEST(PlayFabErrorTest, GuestNamesHaveFiveDigitsFromTenThousand) {
+    EXPECT_EQ(PlayFabAuthentication::MakeGuestName(0), "Guest10000");
+    EXPECT_EQ(PlayFabAuthentication::MakeGuestName(89998), "Guest99998");
+    EXPECT_EQ(PlayFabAuthentication::MakeGuestName(89999), "Guest10000");
+    EXPECT_EQ(PlayFabAuthentication::MakeGuestName(4294967295u),
+              "Guest" + std::to_string(10000 + 4294967295u % 89999));
+}
+
+}  // namespace
+}  // namespace identity
