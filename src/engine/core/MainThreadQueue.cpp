@@ -44,9 +44,4 @@ bool MainThreadQueue::WaitForWork(std::chrono::milliseconds timeout) {
     return arrived_.wait_for(lock, timeout, [this] { return !tasks_.empty(); });
 }
 
-std::size_t MainThreadQueue::Pending() const {
-    std::lock_guard lock(mutex_);
-    return tasks_.size();
-}
-
 }  // namespace engine

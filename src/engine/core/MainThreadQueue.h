@@ -35,8 +35,6 @@ public:
     // wait for a worker's reply without spinning.
     bool WaitForWork(std::chrono::milliseconds timeout);
 
-    std::size_t Pending() const;
-
 private:
     mutable std::mutex mutex_;
     std::condition_variable arrived_;

@@ -50,20 +50,6 @@ public:
     GameObject* FindWithTag(const std::string& tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
     GameObject* FindById(std::uint64_t id) const;
-    template <class T>
-    T* FindObjectOfType() const {
-        for (const auto& o : objects_)
-            if (!o->template_ && !o->destroyed_)
-                if (auto* t = o->GetComponent<T>()) return t;
-        return nullptr;
-    }
-    std::size_t ObjectCount() const { return objects_.size(); }
-    template <class F>
-    void ForEachLiveObject(F&& f) const {
-        for (const auto& o : objects_)
-            if (!o->template_ && !o->destroyed_ && o->ActiveInHierarchy()) f(*o);
-    }
-
     // Frame phases, called by Engine in frame order.
     void RunStarts();
     void RunFixedUpdate();
