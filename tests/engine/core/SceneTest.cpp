@@ -92,6 +92,7 @@ TEST_F(SceneTest, DeactivatingAParentDisablesItsChildrenAndStopsTheirRoutines) {
     EXPECT_EQ(engine_.scene().Find("Child"), nullptr);
     parent.SetActive(true);
     EXPECT_EQ(log.back(), "OnEnable");
+    recorder.log = nullptr;  // the log ends with this test, before the engine does
 }
 
 TEST_F(SceneTest, InstantiateClonesTheTreeWithFreshBehaviours) {
