@@ -6,7 +6,14 @@
 
 #include <cmath>
 
+#include "engine/core/GameObject.h"
+#include "engine/physics/Rigidbody2D.h"
+
 namespace engine {
+
+void BoxCollider2D::OnAttach() {
+    if (auto* body = gameObject().GetComponent<Rigidbody2D>(); body && body->Body()) body->RebuildFixtures();
+}
 
 void BoxCollider2D::AddFixture(b2Body& body, Vec3 scale, std::uint64_t objectId) const {
     const float halfWidth = std::max(std::abs(size.x * scale.x) * 0.5f, 0.005f);

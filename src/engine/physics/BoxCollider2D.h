@@ -19,6 +19,8 @@ public:
     float bounciness = 0.0f;
 
     void AddFixture(b2Body& body, Vec3 scale, std::uint64_t objectId) const;
+    // Added to an object whose body already exists: the body takes this shape too.
+    void OnAttach() override;
 };
 
 }  // namespace engine

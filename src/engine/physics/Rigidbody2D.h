@@ -41,6 +41,9 @@ public:
 
     b2Body* Body() const { return body_; }
 
+    // Remakes the fixtures from the object's colliders (a collider added after the body calls it).
+    void RebuildFixtures();
+
     // Used by the physics world around each step.
     void PushTransform();
     void PullTransform();
@@ -50,7 +53,6 @@ public:
     void OnActiveChanged(bool active) override;
 
 private:
-    void RebuildFixtures();
     void ApplyMass();
     void ApplyConstraints();
     Vec2 ColliderExtent() const;
