@@ -129,7 +129,7 @@ void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const 
     assets.db = &services->documents;
 
     game::UIManager& screensManager = *controllers.uiManager;
-    const StoreScreen store = BuildStoreScreen(engine, ui, screensManager, assets);
+    const StoreScreen store = BuildStoreScreen(engine, ui, screensManager, assets, config.adsreward);
     assets.Balls = store.cells;
     assets.Lowamount = store.lowBalance;
     assets.fireworkblue = store.firework;

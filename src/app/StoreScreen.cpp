@@ -64,8 +64,10 @@ engine::GameObject& Card(UiKit& ui, const std::string& name, engine::GameObject&
     engine::GameObject& header =
         ui.Image(name + "Header", card, {kTop, {0.0f, 0.0f}, {size.x * 0.8f, 96.0f}}, "panel_header", true)
             .gameObject();
-    Shadowed(ui.Label(name + "Title", header, {kCentre, {0.0f, 4.0f}, {size.x * 0.76f, 96.0f}}, title, 50))
-        .bestFit = true;
+    engine::Text& caption = Shadowed(
+        ui.Label(name + "Title", header, {kCentre, {0.0f, 4.0f}, {size.x * 0.76f, 96.0f}}, title, 50));
+    caption.bestFit = true;
+    caption.wrap = false;
     return card;
 }
 
@@ -90,8 +92,6 @@ engine::GameObject& BuildCell(UiKit& ui, engine::GameObject& grid, int index, en
     inventory.BallImage->sprite = render.LoadSprite(name);
 
     engine::GameObject& locked = ui.Node(name + "Locked", cell, {kCentre, {0.0f, 0.0f}, kCellSize});
-    auto& veil = ui.Shade(name + "Veil", locked, {0.12f, 0.08f, 0.28f, 0.35f});
-    veil.raycastTarget = false;
     ui.Image(name + "Lock", locked, {kCentre, {0.0f, 20.0f}, {60.0f, 60.0f}}, "icon_lock");
     engine::GameObject& price = ui.Node(name + "Price", locked, {kBottom, {0.0f, 24.0f}, {120.0f, 40.0f}});
     ui.Image(name + "PriceCoin", price, {{0.0f, 0.5f}, {18.0f, 0.0f}, {32.0f, 32.0f}}, "icon_coin");
@@ -142,7 +142,7 @@ engine::GameObject& BuildFirework(engine::Engine& engine, engine::GameObject& pa
 }  // namespace
 
 StoreScreen BuildStoreScreen(engine::Engine& engine, UiKit& ui, game::UIManager& screens,
-                             economy::AssetsManager& assets) {
+                             economy::AssetsManager& assets, int adsreward) {
     StoreScreen store;
     engine::Scene& scene = engine.scene();
     engine::GameObject& canvas = scene.CreateObject("StoreCanvas");
@@ -178,7 +178,8 @@ StoreScreen BuildStoreScreen(engine::Engine& engine, UiKit& ui, game::UIManager&
                          .gameObject();
     engine::GameObject& coins = ui.Node("CoinsList", card, {kTop, {0.0f, -620.0f}, {580.0f, 480.0f}});
     ui.TextButton("StoreCoinsButton", coins, {kTop, {0.0f, -60.0f}, {460.0f, 110.0f}}, "button_green",
-                  "WATCH A VIDEO", "icon_video", WithClick([&screens] { screens.Watchadsforcoins(); }));
+                  "+" + std::to_string(adsreward) + " COINS", "icon_video",
+                  WithClick([&screens] { screens.Watchadsforcoins(); }));
     ui.TextButton("FreeBottleButton", coins, {kTop, {0.0f, -200.0f}, {460.0f, 110.0f}}, "button_orange",
                   "FREE BOTTLE", "icon_video", WithClick([&assets] { assets.BuyBottle_ads(); }));
     auto& note = ui.Label("CoinsNote", coins, {kTop, {0.0f, -330.0f}, {520.0f, 100.0f}},

@@ -28,8 +28,8 @@ struct StoreScreen {
 };
 
 // The store on its own canvas above the screens: a coins tab (rewarded videos) and a bottles tab with
-// one cell per bottle, the low-balance notice and the celebration.
+// one cell per bottle, the low-balance notice and the celebration. `adsreward` is what a video pays.
 StoreScreen BuildStoreScreen(engine::Engine& engine, UiKit& ui, game::UIManager& screens,
-                             economy::AssetsManager& assets);
+                             economy::AssetsManager& assets, int adsreward);
 
 }  // namespace app
