@@ -61,8 +61,10 @@ TEST_F(PhysicsWorldTest, FrozenXKeepsABodyOnItsLineWhenPushed) {
     pillar.SetConstraints(true, true);
     Rigidbody2D& ball = Box("Ball", {-1.0f, 0.0f, 0.0f}, {0.4f, 0.4f}, BodyType::Dynamic, 50.0f);
     ball.SetVelocity({20.0f, 0.0f});
-    pillar.SetVelocity({0.0f, 2.0f});
-    for (int i = 0; i < 50; ++i) Step();
+    for (int i = 0; i < 50; ++i) {
+        pillar.SetVelocity({0.0f, 2.0f});  // as a moving pillar does every step
+        Step();
+    }
     EXPECT_NEAR(pillar.transform().Position().x, 1.0f, 1e-3f);
     EXPECT_GT(pillar.transform().Position().y, 1.0f);
     EXPECT_EQ(pillar.transform().Rotation(), 0.0f);
