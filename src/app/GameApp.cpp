@@ -67,6 +67,8 @@ int RunGame(const CommandLine& options) {
     bool drewLast = false;
     while (!engine.QuitRequested()) {
         if (!options.headless && !engine.PollEvents()) break;
+        // A headless run has no window events, but an interrupt or termination still ends it cleanly.
+        if (options.headless && SDL_QuitRequested()) break;
         ++frame;
         std::vector<std::string> shots;
         if (script) shots = script->Apply(frame, engine);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -60,6 +61,9 @@ std::string PlayScript(std::uint64_t seed) {
     for (int frame = 0; frame < 3000 && auth->loadingScreen->ActiveInHierarchy(); ++frame) {
         engine.Frame(1.0f / 60.0f, false);
     }
+    // Frames and physics steps line up every six frames of game time; starting there keeps the steps'
+    // phase the same however long the loading took.
+    while (std::llround(engine.time.time * 60.0) % 6 != 0) engine.Frame(1.0f / 60.0f, false);
     std::string script = "30 press PlayButton\n";
     for (int frame = 60; frame < 1200; frame += 53) script += std::to_string(frame) + " tap 0.5 0.6\n";
     const ScriptedInput input = ScriptedInput::Parse(script);
