@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/SceneParts.h"
+#include "app/ScreenStyle.h"
 #include "app/Services.h"
 #include "app/StoreScreen.h"
 #include "app/UiKit.h"
@@ -23,22 +24,9 @@ namespace app {
 
 namespace {
 
-constexpr engine::Vec2 kCentre{0.5f, 0.5f};
-constexpr engine::Vec2 kTopRight{1.0f, 1.0f};
-constexpr engine::Vec2 kBottomRight{1.0f, 0.0f};
-constexpr engine::Vec2 kLeft{0.0f, 0.5f};
-constexpr engine::Vec2 kTop{0.5f, 1.0f};
-constexpr engine::Vec2 kBottom{0.5f, 0.0f};
 // Above the store (3), below the shared panels (10): the consent question must show over the overlay.
 constexpr int kLoadingSortingOrder = 6;
-const engine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const engine::Color kShadow{0.0f, 0.0f, 0.0f, 0.45f};
-const engine::Color kGold = engine::Color::FromBytes(255, 200, 60);
 const engine::Color kCover{0.07f, 0.05f, 0.2f, 0.92f};
-
-void PlayClick() {
-    if (game::AudioManager* audio = game::AudioManager::Instance()) audio->PlayEffects(audio->buttonClick);
-}
 
 // The sign-in's loading overlay: a near-opaque cover that takes every tap, a turning spinner, and a line
 // for what the start-up is waiting on when a service keeps failing.
@@ -95,7 +83,7 @@ engine::GameObject& BuildPromotionTile(UiKit& ui, engine::GameObject& menu, Serv
     auto& button = tile.AddComponent<engine::Button>();
     button.targetGraphic = &face;
     button.onClick = [&game] {
-        PlayClick();
+        game::PlayButtonClick();
         game.Download();
     };
     return tile;
@@ -140,7 +128,7 @@ void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const 
         assets.totalcoin.push_back(&BuildCoinPill(ui, menu));
         ui.RoundButton("StoreButton", menu, {kBottomRight, {-90.0f, 170.0f}, {120.0f, 120.0f}}, "icon_store",
                        [storeRoot = store.root] {
-                           PlayClick();
+                           game::PlayButtonClick();
                            storeRoot->SetActive(true);
                        });
         assets.OurGameTile = &BuildPromotionTile(ui, menu, *services);

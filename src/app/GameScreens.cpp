@@ -1,6 +1,7 @@
 #include <string>
 
 #include "app/SceneParts.h"
+#include "app/ScreenStyle.h"
 #include "app/UiKit.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -18,14 +19,6 @@ namespace app {
 
 namespace {
 
-constexpr engine::Vec2 kTop{0.5f, 1.0f};
-constexpr engine::Vec2 kCentre{0.5f, 0.5f};
-constexpr engine::Vec2 kBottom{0.5f, 0.0f};
-constexpr engine::Vec2 kTopRight{1.0f, 1.0f};
-const engine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const engine::Color kShadow{0.0f, 0.0f, 0.0f, 0.45f};
-const engine::Color kGold = engine::Color::FromBytes(255, 200, 60);
-const engine::Color kDim{0.05f, 0.03f, 0.15f, 0.6f};
 
 engine::Text& Headline(UiKit& ui, const std::string& name, engine::GameObject& parent, const Place& place,
                        const std::string& text, int size, engine::Color color = kWhite) {

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "app/SceneParts.h"
+#include "app/ScreenStyle.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr float kViewHalfHeight = 5.0f;
 constexpr float kCameraLead = 1.0f;
 constexpr float kPieceMass = 0.635f;
-constexpr int kBottleCount = 12;
 
 // Bright pillar tints; the bottle takes the colour of the pillar it lands on.
 const engine::Color kPillarColors[] = {
@@ -33,8 +33,6 @@ const engine::Color kPillarColors[] = {
     engine::Color::FromBytes(200, 160, 255), engine::Color::FromBytes(255, 176, 110),
     engine::Color::FromBytes(110, 226, 214),
 };
-
-std::string BottleName(int number) { return (number < 10 ? "Cube0" : "Cube") + std::to_string(number); }
 
 // Keeps the background covering the whole view whatever the window's shape.
 class BackgroundFit : public engine::Cloneable<BackgroundFit, engine::Behaviour> {

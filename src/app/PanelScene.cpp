@@ -3,6 +3,7 @@
 
 #include "app/PlatformServices.h"
 #include "app/SceneParts.h"
+#include "app/ScreenStyle.h"
 #include "app/UiKit.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -32,20 +33,7 @@ namespace app {
 
 namespace {
 
-constexpr engine::Vec2 kTop{0.5f, 1.0f};
-constexpr engine::Vec2 kCentre{0.5f, 0.5f};
-constexpr engine::Vec2 kBottom{0.5f, 0.0f};
-constexpr engine::Vec2 kTopLeft{0.0f, 1.0f};
-constexpr engine::Vec2 kTopRight{1.0f, 1.0f};
 constexpr int kPanelsSortingOrder = 10;
-const engine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const engine::Color kShadow{0.0f, 0.0f, 0.0f, 0.45f};
-const engine::Color kDim{0.05f, 0.03f, 0.15f, 0.6f};
-const engine::Color kGold = engine::Color::FromBytes(255, 200, 60);
-
-void PlayClick() {
-    if (game::AudioManager* audio = game::AudioManager::Instance()) audio->PlayEffects(audio->buttonClick);
-}
 
 // The parts of one overlay: its root (the panel's own object, faded as a whole) and the rounded card.
 struct Overlay {
@@ -85,7 +73,7 @@ engine::Button& Action(UiKit& ui, const std::string& name, engine::GameObject& p
                        const std::string& sprite, const std::string& caption, const std::string& icon,
                        std::function<void()> onClick) {
     return ui.TextButton(name, parent, place, sprite, caption, icon, [onClick = std::move(onClick)] {
-        PlayClick();
+        game::PlayButtonClick();
         if (onClick) onClick();
     });
 }
@@ -157,7 +145,7 @@ panels::ConfirmBuyPopUp& BuildBuyPanel(UiKit& ui, engine::GameObject& canvas) {
     panel._buttons = {&later, &buy};
     ui.RoundButton("BuyCloseButton", *o.card, {kTopRight, {-10.0f, -10.0f}, {112.0f, 112.0f}}, "icon_close",
                    [&panel] {
-                       PlayClick();
+                       game::PlayButtonClick();
                        panel.hidebutton();
                    });
     return panel;
@@ -267,7 +255,7 @@ void AnimateMenus(UiKit& ui, const ScreenRefs& screens, engine::UrlOpener& opene
     engine::GameObject& menu = *screens.mainMenu;
 
     auto& rate = ui.RoundButton("RateButton", menu, {kTopLeft, {80.0f, -80.0f}, {110.0f, 110.0f}},
-                                "icon_star", PlayClick);
+                                "icon_star", game::PlayButtonClick);
     auto& rating = rate.gameObject().AddComponent<panels::RatingButton>();
     rating.urlOpener = &opener;
     rating.storeAppPagePrefix = config.storeAppPagePrefix;
@@ -282,9 +270,9 @@ void AnimateMenus(UiKit& ui, const ScreenRefs& screens, engine::UrlOpener& opene
                       name == "HomeTab" ? "HOME" : "STORE", icon, std::move(onClick));
         return &mark.gameObject();
     };
-    engine::GameObject* homeMark = tab("HomeTab", -110.0f, "icon_home", PlayClick);
+    engine::GameObject* homeMark = tab("HomeTab", -110.0f, "icon_home", game::PlayButtonClick);
     engine::GameObject* storeMark = tab("StoreTab", 110.0f, "icon_store", [&menu] {
-        PlayClick();
+        game::PlayButtonClick();
         ClickStore(menu);
     });
     auto& tabSelector = menu.AddComponent<game::home>();

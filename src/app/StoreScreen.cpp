@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "app/ScreenStyle.h"
 #include "app/UiKit.h"
 #include "economy/AssetsManager.h"
 #include "economy/Firework.h"
@@ -23,29 +24,15 @@ namespace app {
 
 namespace {
 
-constexpr engine::Vec2 kTop{0.5f, 1.0f};
-constexpr engine::Vec2 kCentre{0.5f, 0.5f};
-constexpr engine::Vec2 kBottom{0.5f, 0.0f};
-constexpr engine::Vec2 kTopRight{1.0f, 1.0f};
 constexpr int kStoreSortingOrder = 3;
-constexpr int kBottleCount = 12;
 constexpr int kColumns = 4;
 constexpr engine::Vec2 kCellSize{130.0f, 162.0f};
 constexpr float kCellGap = 18.0f;
-const engine::Color kShadow{0.0f, 0.0f, 0.0f, 0.45f};
-const engine::Color kDim{0.05f, 0.03f, 0.15f, 0.6f};
-const engine::Color kGold = engine::Color::FromBytes(255, 200, 60);
 const engine::Color kPrice = engine::Color::FromBytes(230, 150, 20);
-
-std::string BottleName(int number) { return (number < 10 ? "Cube0" : "Cube") + std::to_string(number); }
-
-void PlayClick() {
-    if (game::AudioManager* audio = game::AudioManager::Instance()) audio->PlayEffects(audio->buttonClick);
-}
 
 std::function<void()> WithClick(std::function<void()> action) {
     return [action = std::move(action)] {
-        PlayClick();
+        game::PlayButtonClick();
         action();
     };
 }
@@ -82,7 +69,7 @@ engine::GameObject& BuildCell(UiKit& ui, engine::GameObject& grid, int index, en
     engine::GameObject& cell = face.gameObject();
     auto& button = cell.AddComponent<engine::Button>();
     button.targetGraphic = &face;
-    button.onClick = PlayClick;
+    button.onClick = game::PlayButtonClick;
 
     auto& inventory = cell.AddComponent<economy::Inventory>();
     inventory.current_image =

@@ -8,6 +8,10 @@
 
 namespace game {
 
+void PlayButtonClick() {
+    if (AudioManager* audio = AudioManager::Instance()) audio->PlayEffects(audio->buttonClick);
+}
+
 void AudioManager::Awake() { engine::ClaimSingleInstance(instance_, *this); }
 
 void AudioManager::OnDestroy() { engine::ReleaseSingleInstance(instance_, *this); }

@@ -47,4 +47,7 @@ private:
     static inline AudioManager* instance_ = nullptr;
 };
 
+// The click every screen switch and button plays, when the scene has a sound player.
+void PlayButtonClick();
+
 }  // namespace game

@@ -25,10 +25,6 @@ namespace {
 // Seconds are shown as a whole number: 10, 9, ... 0.
 std::string WholeSeconds(float seconds) { return std::to_string(std::lround(seconds)); }
 
-void PlayClick() {
-    if (AudioManager* audio = AudioManager::Instance()) audio->PlayEffects(audio->buttonClick);
-}
-
 }  // namespace
 
 void UIManager::Start() {
@@ -44,7 +40,7 @@ void UIManager::ShowPanels(Screen screen) {
 }
 
 void UIManager::endless() {
-    PlayClick();
+    PlayButtonClick();
     ShowGameplay();
     if (auto* ads = monetisation::AdmobBanner::admob()) ads->RequestInterstitial();
 }
@@ -53,7 +49,7 @@ void UIManager::ShowGameplay() {
     ShowPanels(Screen::Gameplay);
     gameState = GameState::PLAYING;
     GameManager::Instance()->checkplayersprite();
-    PlayClick();
+    PlayButtonClick();
 }
 
 void UIManager::ShowMainMenu() {
@@ -61,7 +57,7 @@ void UIManager::ShowMainMenu() {
     ScoreManager::Instance()->currentScoreLabel->text = std::to_string(0);
     ShowPanels(Screen::MainMenu);
     gameState = GameState::MENU;
-    PlayClick();
+    PlayButtonClick();
     GameManager::Instance()->ClearScene();
     if (wasPaused) engine().time.timeScale = 1.0f;
     GameManager::Instance()->CreateScene();
@@ -72,14 +68,14 @@ void UIManager::ShowPauseMenu() {
     pauseGui->SetActive(true);
     engine().time.timeScale = 0.0f;
     gameState = GameState::PAUSED;
-    PlayClick();
+    PlayButtonClick();
 }
 
 void UIManager::HidePauseMenu() {
     pauseGui->SetActive(false);
     engine().time.timeScale = 1.0f;
     gameState = GameState::PLAYING;
-    PlayClick();
+    PlayButtonClick();
 }
 
 void UIManager::ShowGameOver() {
