@@ -7,6 +7,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "game/PopUpAnimation.h"
 #include "game/RotationAnimation.h"
+#include "engine/HeadlessEngine.h"
 #include "game/StarsAnimation.h"
 #include "game/StarsCanvsAnimation.h"
 #include "game/UIAnimation.h"
@@ -15,26 +16,9 @@
 namespace game::testing {
 namespace {
 
-class MenuAnimationTest : public ::testing::Test {
+class MenuAnimationTest : public engine::testing::HeadlessEngine {
 protected:
-    static constexpr float kFrame = 1.0f / 60.0f;
-
-    MenuAnimationTest() : engine_(Options()) {}
-    static engine::EngineOptions Options() {
-        engine::EngineOptions options;
-        options.headless = true;
-        options.width = 90;
-        options.height = 160;
-        return options;
-    }
-    void RunSeconds(float seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i) engine_.Frame(kFrame, false);
-    }
-    engine::GameObject& Create(const std::string& name, engine::GameObject* parent = nullptr) {
-        return engine_.scene().CreateObject(name, parent);
-    }
-
-    engine::Engine engine_;
+    void RunSeconds(float seconds) { RunFrames(static_cast<int>(seconds * 60.0f + 0.5f)); }
 };
 
 TEST_F(MenuAnimationTest, APopUpScalesInAgainFromItsStartEachTimeItIsEnabled) {

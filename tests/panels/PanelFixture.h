@@ -5,31 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/HeadlessEngine.h"
 #include "engine/anim/Animator.h"
-#include "engine/core/Engine.h"
 #include "engine/platform/UrlOpener.h"
 
 namespace panels::testing {
 
-// A headless engine with a virtual clock of 1/60 s a frame and settings in memory.
-class PanelFixture : public ::testing::Test {
+// A headless engine with a virtual clock of 1/60 s a frame and settings in memory, with helpers for
+// panels.
+class PanelFixture : public engine::testing::HeadlessEngine {
 protected:
-    static constexpr float kFrame = 1.0f / 60.0f;
-
-    PanelFixture() : engine_(Options()) {}
-
-    static engine::EngineOptions Options() {
-        engine::EngineOptions options;
-        options.headless = true;
-        options.width = 90;
-        options.height = 160;
-        return options;
-    }
-
-    void RunFrames(int count) {
-        for (int i = 0; i < count; ++i) engine_.Frame(kFrame, false);
-    }
-
     // An object that starts hidden, as panels are laid out in the scene.
     engine::GameObject& HiddenObject(const std::string& name) {
         engine::GameObject& object = engine_.scene().CreateObject(name);
@@ -48,8 +33,6 @@ protected:
         animator.updateMode = engine::AnimatorUpdateMode::UnscaledTime;
         return animator;
     }
-
-    engine::Engine engine_;
 };
 
 // The one platform service the prompts use, recording what it was asked to open.

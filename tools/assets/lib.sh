@@ -48,7 +48,7 @@ clip() {
     save "$3" "$1" \( "$2" -alpha copy \) -compose DstIn -composite
 }
 
-# paint W H MASK OUT FILL...: a fill (any convert image spec) clipped to MASK.
+# paint W H MASK OUT FILL...: a fill (any image ImageMagick can read) clipped to MASK.
 paint() {
     local w=$1 h=$2 m=$3 out=$4
     shift 4

@@ -81,38 +81,32 @@ BackendDatabase::Player BackendDatabase::CreatePlayer(std::int64_t nowMs) {
     return CreatePlayer(insert, nowMs);
 }
 
-std::optional<BackendDatabase::SignIn> BackendDatabase::SignInByDevice(const std::string& deviceId,
-                                                                       bool create) {
+// `table` and `column` name one of our own link tables (never outside input); the id is bound.
+std::optional<BackendDatabase::SignIn> BackendDatabase::SignInByLink(const char* table, const char* column,
+                                                                     const std::string& linkedId, bool create) {
     ImmediateTransaction transaction(connection_);
-    SqliteStatement find(connection_, std::string("SELECT ") + kPlayerColumns +
-                                          " FROM device_links d JOIN players p ON p.key = d.player"
-                                          " WHERE d.device_id = ?1");
-    find.Bind(1, deviceId);
+    SqliteStatement find(connection_, std::string("SELECT ") + kPlayerColumns + " FROM " + table +
+                                          " l JOIN players p ON p.key = l.player WHERE l." + column + " = ?1");
+    find.Bind(1, linkedId);
     if (find.Step()) return SignIn{ReadPlayer(find, 0), false};
     if (!create) return std::nullopt;
     Player player = CreatePlayer(NowMs());
-    SqliteStatement link(connection_, "INSERT INTO device_links (device_id, player) VALUES (?1, ?2)");
-    link.Bind(1, deviceId).Bind(2, player.key);
+    SqliteStatement link(connection_,
+                         std::string("INSERT INTO ") + table + " (" + column + ", player) VALUES (?1, ?2)");
+    link.Bind(1, linkedId).Bind(2, player.key);
     link.Run();
     transaction.Commit();
     return SignIn{player, true};
 }
 
+std::optional<BackendDatabase::SignIn> BackendDatabase::SignInByDevice(const std::string& deviceId,
+                                                                       bool create) {
+    return SignInByLink("device_links", "device_id", deviceId, create);
+}
+
 std::optional<BackendDatabase::SignIn> BackendDatabase::SignInByFacebook(const std::string& facebookId,
                                                                          bool create) {
-    ImmediateTransaction transaction(connection_);
-    SqliteStatement find(connection_, std::string("SELECT ") + kPlayerColumns +
-                                          " FROM facebook_links f JOIN players p ON p.key = f.player"
-                                          " WHERE f.facebook_id = ?1");
-    find.Bind(1, facebookId);
-    if (find.Step()) return SignIn{ReadPlayer(find, 0), false};
-    if (!create) return std::nullopt;
-    Player player = CreatePlayer(NowMs());
-    SqliteStatement link(connection_, "INSERT INTO facebook_links (facebook_id, player) VALUES (?1, ?2)");
-    link.Bind(1, facebookId).Bind(2, player.key);
-    link.Run();
-    transaction.Commit();
-    return SignIn{player, true};
+    return SignInByLink("facebook_links", "facebook_id", facebookId, create);
 }
 
 std::optional<BackendDatabase::Player> BackendDatabase::FindPlayer(const std::string& playFabId) {

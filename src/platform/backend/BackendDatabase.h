@@ -83,6 +83,8 @@ public:
     void ImportPlayers(std::int64_t count, const std::function<ImportedPlayer(std::int64_t index)>& make);
 
 private:
+    std::optional<SignIn> SignInByLink(const char* table, const char* column, const std::string& linkedId,
+                                       bool create);
     Player CreatePlayer(std::int64_t nowMs);
     Player CreatePlayer(SqliteStatement& insert, std::int64_t nowMs);
 
