@@ -36,7 +36,7 @@ TEST_F(SharedUIManagerTest, TheFirstRegistryServesThePanelsAndALaterOneRemovesIt
 
 TEST_F(SharedUIManagerTest, TheRegistryIsReleasedWithItsScene) {
     {
-        engine::Engine other(Options());
+        engine::Engine other(Options(""));
         auto& registry = other.scene().CreateObject("Registry").AddComponent<SharedUIManager>();
         EXPECT_EQ(SharedUIManager::Instance(), &registry);
     }
