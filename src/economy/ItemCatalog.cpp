@@ -56,10 +56,9 @@ void ItemCatalog::ApplyOwnership(const DocValue& purchase, const std::vector<std
     const DocMap* modes = purchase.AsMap();
     auto cube = modes ? modes->find(kMode) : DocMap::const_iterator{};
     if (!modes || cube == modes->end() || !cube->second.AsMap()) return;
-    for (const auto& [itemId, how] : *cube->second.AsMap()) {
-        (void)how;
+    for (const auto& entry : *cube->second.AsMap()) {
         for (std::size_t i = 0; i < cells.size(); ++i)
-            if (cells[i] == itemId) bact[i] = true;
+            if (cells[i] == entry.first) bact[i] = true;
     }
 }
 
