@@ -41,7 +41,8 @@ void BM_AutoplayFrames(benchmark::State& state) {
         engine.Frame(kFrame, false);
         bot.AfterFrame();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AutoplayFrames)->Unit(benchmark::kMicrosecond);
 

@@ -114,11 +114,15 @@ void AutoplayBot::BeforeFrame(engine::Engine& engine) {
                 menuFrames_ = 0;
                 break;
             }
-            if (++menuFrames_ >= kMenuWaitFrames && OnPhysicsPeriod(engine) && TapObject(engine, "PlayButton"))
+            if (++menuFrames_ >= kMenuWaitFrames && OnPhysicsPeriod(engine) &&
+                TapObject(engine, "PlayButton"))
                 menuFrames_ = 0;
             break;
-        case game::GameState::PLAYING: PlayFrame(engine); break;
-        default: break;
+        case game::GameState::PLAYING:
+            PlayFrame(engine);
+            break;
+        default:
+            break;
     }
 }
 

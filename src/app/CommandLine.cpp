@@ -20,7 +20,7 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
     cli.add_option("--screenshot", screenshotFile, "write the last frame as PNG before exiting")
         ->check([](const std::string& path) {
             return path.size() > 4 && path.substr(path.size() - 4) == ".png" ? std::string{}
-                                                                               : "must name a .png file";
+                                                                             : "must name a .png file";
         });
     cli.add_option("--data-dir", dataDir, "settings and service files (default: the per-user data folder)");
     cli.add_option("--config", configFile, "JSON settings: addresses, ids, service faults")
@@ -31,7 +31,8 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
         std::cout << cli.help();
         return 0;
     } catch (const CLI::ParseError& e) {
-        std::cerr << "pillarhop: " << e.what() << "\n" << "Run with --help for the options.\n";
+        std::cerr << "pillarhop: " << e.what() << "\n"
+                  << "Run with --help for the options.\n";
         return kUsageError;
     }
     return std::nullopt;

@@ -11,7 +11,8 @@ void GameEndWitness::OnCollisionEnter2D(const engine::Collision2D& collision) {
     if (!collision.gameObject || collision.gameObject->tag != "Obstacle") return;
     const auto* obstacle = collision.gameObject->GetComponent<game::Obstacle>();
     const auto* player = gameObject().GetComponent<game::Player>();
-    if (obstacle && obstacle->index > 0 && !player->onPillar && seenThisFrame.empty()) seenThisFrame = "side_hit";
+    if (obstacle && obstacle->index > 0 && !player->onPillar && seenThisFrame.empty())
+        seenThisFrame = "side_hit";
 }
 
 void GameEndWitness::OnBecameInvisible() {

@@ -19,7 +19,6 @@ namespace app {
 
 namespace {
 
-
 engine::Text& Headline(UiKit& ui, const std::string& name, engine::GameObject& parent, const Place& place,
                        const std::string& text, int size, engine::Color color = kWhite) {
     engine::Text& label = ui.Label(name, parent, place, text, size, color);
@@ -31,7 +30,8 @@ engine::Text& Headline(UiKit& ui, const std::string& name, engine::GameObject& p
 // A rounded card with a coloured header strip carrying its title.
 engine::GameObject& Card(UiKit& ui, const std::string& name, engine::GameObject& parent, engine::Vec2 size,
                          const std::string& title) {
-    engine::GameObject& card = ui.Image(name, parent, {kCentre, {0.0f, 0.0f}, size}, "panel", true).gameObject();
+    engine::GameObject& card =
+        ui.Image(name, parent, {kCentre, {0.0f, 0.0f}, size}, "panel", true).gameObject();
     engine::GameObject& header =
         ui.Image(name + "Header", card, {kTop, {0.0f, 0.0f}, {size.x * 0.8f, 96.0f}}, "panel_header", true)
             .gameObject();
@@ -43,21 +43,22 @@ engine::GameObject& Card(UiKit& ui, const std::string& name, engine::GameObject&
 void AddPerfectAnimation(engine::Animator& animator) {
     engine::AnimationClip hidden;
     hidden.length = 0.01f;
-    hidden.tracks.push_back(engine::AnimationTrack::OfTransform("", engine::TrackProperty::UniformScale, {{0.0f, 0.0f}}));
+    hidden.tracks.push_back(
+        engine::AnimationTrack::OfTransform("", engine::TrackProperty::UniformScale, {{0.0f, 0.0f}}));
     engine::AnimationClip show;
     show.length = 1.1f;
     show.tracks.push_back(engine::AnimationTrack::OfTransform(
         "", engine::TrackProperty::UniformScale,
         {{0.0f, 0.0f}, {0.18f, 1.2f}, {0.3f, 1.0f}, {0.85f, 1.0f}, {1.1f, 0.0f}}));
-    show.tracks.push_back(engine::AnimationTrack::OfTransform(
-        "", engine::TrackProperty::Rotation, {{0.0f, -8.0f}, {0.3f, 0.0f}}));
+    show.tracks.push_back(engine::AnimationTrack::OfTransform("", engine::TrackProperty::Rotation,
+                                                              {{0.0f, -8.0f}, {0.3f, 0.0f}}));
     animator.AddState("Hidden", hidden);
     animator.AddState("Show", show);
     animator.defaultState = "Hidden";
 }
 
-engine::GameObject& BuildMainMenu(engine::Engine& engine, UiKit& ui, engine::GameObject& canvas, const Controllers& c,
-                                  ScreenRefs& refs) {
+engine::GameObject& BuildMainMenu(engine::Engine& engine, UiKit& ui, engine::GameObject& canvas,
+                                  const Controllers& c, ScreenRefs& refs) {
     engine::GameObject& menu = ui.Stretch("MainMenu", canvas);
     auto& rays = ui.Image("TitleRays", menu, {kTop, {0.0f, -300.0f}, {820.0f, 820.0f}}, "rays");
     rays.color = {1.0f, 1.0f, 1.0f, 0.35f};
@@ -84,7 +85,8 @@ engine::GameObject& BuildMainMenu(engine::Engine& engine, UiKit& ui, engine::Gam
         audioButton.musicOffSprite = render.LoadSprite("icon_music_off");
         audioButton.efxOnSprite = render.LoadSprite("icon_sfx_on");
         audioButton.efxOffSprite = render.LoadSprite("icon_sfx_off");
-        audioButton.spriteButton = button.gameObject().transform.Children()[0]->gameObject().GetComponent<engine::Image>();
+        audioButton.spriteButton =
+            button.gameObject().transform.Children()[0]->gameObject().GetComponent<engine::Image>();
         button.onClick = efx ? std::function<void()>([&audioButton] { audioButton.EfxButtonClicked(); })
                              : std::function<void()>([&audioButton] { audioButton.MusicButtonClicked(); });
     };
@@ -114,7 +116,8 @@ ScreenRefs BuildScreens(engine::Engine& engine, const Controllers& c, const Game
         &Headline(ui, "ScoreLabel", gameplay, {kTop, {0.0f, -150.0f}, {500.0f, 160.0f}}, "0", 130);
     ui.RoundButton("PauseButton", gameplay, {kTopRight, {-80.0f, -80.0f}, {110.0f, 110.0f}}, "icon_pause",
                    [&screens] { screens.ShowPauseMenu(); });
-    auto& banner = ui.Image("PerfectBanner", gameplay, {kTop, {0.0f, -330.0f}, {480.0f, 140.0f}}, "perfect_banner");
+    auto& banner =
+        ui.Image("PerfectBanner", gameplay, {kTop, {0.0f, -330.0f}, {480.0f, 140.0f}}, "perfect_banner");
     manager.perfectAnimator = &banner.gameObject().AddComponent<engine::Animator>();
     AddPerfectAnimation(*manager.perfectAnimator);
     refs.gameplay = &gameplay;
@@ -122,12 +125,12 @@ ScreenRefs BuildScreens(engine::Engine& engine, const Controllers& c, const Game
     engine::GameObject& pause = ui.Stretch("Pause", gameplay);
     ui.Shade("PauseShade", pause, kDim);
     engine::GameObject& pauseCard = Card(ui, "PausePanel", pause, {540.0f, 540.0f}, "PAUSED");
-    ui.TextButton("ResumeButton", pauseCard, {kCentre, {0.0f, 60.0f}, {380.0f, 110.0f}}, "button_green", "RESUME",
-                  "icon_resume", [&screens] { screens.HidePauseMenu(); });
+    ui.TextButton("ResumeButton", pauseCard, {kCentre, {0.0f, 60.0f}, {380.0f, 110.0f}}, "button_green",
+                  "RESUME", "icon_resume", [&screens] { screens.HidePauseMenu(); });
     ui.TextButton("RestartButton", pauseCard, {kCentre, {0.0f, -65.0f}, {380.0f, 110.0f}}, "button_orange",
                   "RESTART", "icon_restart", [&manager] { manager.RestartGame(); });
-    ui.TextButton("HomeButton", pauseCard, {kCentre, {0.0f, -190.0f}, {380.0f, 110.0f}}, "button_blue", "HOME",
-                  "icon_home", [&screens] { screens.ShowMainMenu(); });
+    ui.TextButton("HomeButton", pauseCard, {kCentre, {0.0f, -190.0f}, {380.0f, 110.0f}}, "button_blue",
+                  "HOME", "icon_home", [&screens] { screens.ShowMainMenu(); });
     refs.pause = &pause;
     refs.pausePanel = &pauseCard;
 
@@ -138,19 +141,21 @@ ScreenRefs BuildScreens(engine::Engine& engine, const Controllers& c, const Game
     ui.Label("BestCaption", card, {kTop, {130.0f, -150.0f}, {240.0f, 50.0f}}, "BEST", 34, UiKit::kInk);
     c.scoreManager->currentScoreGameOverLabel =
         &ui.Label("GameOverScore", card, {kTop, {-130.0f, -215.0f}, {240.0f, 90.0f}}, "0", 76, UiKit::kInk);
-    c.scoreManager->highScoreGameOverLabel = &ui.Label(
-        "GameOverBest", card, {kTop, {130.0f, -215.0f}, {240.0f, 90.0f}}, "0", 76, engine::Color::FromBytes(230, 150, 20));
-    ui.Label("ContinueQuestion", card, {kCentre, {0.0f, 60.0f}, {480.0f, 50.0f}}, "CONTINUE?", 40, UiKit::kInk);
+    c.scoreManager->highScoreGameOverLabel =
+        &ui.Label("GameOverBest", card, {kTop, {130.0f, -215.0f}, {240.0f, 90.0f}}, "0", 76,
+                  engine::Color::FromBytes(230, 150, 20));
+    ui.Label("ContinueQuestion", card, {kCentre, {0.0f, 60.0f}, {480.0f, 50.0f}}, "CONTINUE?", 40,
+             UiKit::kInk);
     auto& ringBack = ui.Image("RingBack", card, {kCentre, {0.0f, -60.0f}, {180.0f, 180.0f}}, "ring");
     ringBack.color = {0.16f, 0.12f, 0.32f, 0.18f};
     auto& ring = ui.Image("CountdownRing", card, {kCentre, {0.0f, -60.0f}, {180.0f, 180.0f}}, "ring");
     ring.type = engine::ImageType::Filled;
     ring.color = engine::Color::FromBytes(255, 120, 90);
     screens.Watchads = &ring;
-    screens.Watchads_Text =
-        &ui.Label("CountdownSeconds", card, {kCentre, {0.0f, -58.0f}, {160.0f, 100.0f}}, "10", 72, UiKit::kInk);
-    ui.TextButton("ContinueButton", card, {kBottom, {0.0f, 210.0f}, {420.0f, 110.0f}}, "button_green", "CONTINUE",
-                  "icon_video", [&screens] { screens.WatchAdsForContinue(); });
+    screens.Watchads_Text = &ui.Label("CountdownSeconds", card, {kCentre, {0.0f, -58.0f}, {160.0f, 100.0f}},
+                                      "10", 72, UiKit::kInk);
+    ui.TextButton("ContinueButton", card, {kBottom, {0.0f, 210.0f}, {420.0f, 110.0f}}, "button_green",
+                  "CONTINUE", "icon_video", [&screens] { screens.WatchAdsForContinue(); });
     ui.TextButton("CoinsButton", card, {kBottom, {0.0f, 85.0f}, {420.0f, 100.0f}}, "button_orange",
                   "+" + std::to_string(config.adsreward) + " COINS", "icon_video",
                   [&screens] { screens.Watchadsforcoins(); });

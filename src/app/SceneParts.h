@@ -34,10 +34,10 @@ struct ScreenRefs {
     engine::GameObject* gameplay = nullptr;
     engine::GameObject* pause = nullptr;
     engine::GameObject* gameOver = nullptr;
-    engine::GameObject* title = nullptr;      // the logo on the main menu
-    engine::GameObject* titleRays = nullptr;  // the rays behind the logo
+    engine::GameObject* title = nullptr;        // the logo on the main menu
+    engine::GameObject* titleRays = nullptr;    // the rays behind the logo
     engine::GameObject* menuButtons = nullptr;  // the row of round buttons under Play (sound switches)
-    engine::GameObject* pausePanel = nullptr;     // the rounded panels of the pause and game-over screens
+    engine::GameObject* pausePanel = nullptr;   // the rounded panels of the pause and game-over screens
     engine::GameObject* gameOverPanel = nullptr;
 };
 

@@ -23,6 +23,8 @@ inline constexpr engine::Color kGold{1.0f, 200.0f / 255.0f, 60.0f / 255.0f, 1.0f
 
 inline constexpr int kBottleCount = 12;
 // "Cube01" .. "Cube12": the bottle skins' sprite names, which are also the store's item ids.
-inline std::string BottleName(int number) { return (number < 10 ? "Cube0" : "Cube") + std::to_string(number); }
+inline std::string BottleName(int number) {
+    return (number < 10 ? "Cube0" : "Cube") + std::to_string(number);
+}
 
 }  // namespace app

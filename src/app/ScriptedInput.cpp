@@ -53,7 +53,8 @@ ScriptedInput ScriptedInput::Parse(const std::string& text) {
         try {
             std::size_t used = 0;
             const long long frame = std::stoll(first, &used);
-            if (used != first.size() || frame < 1) throw std::invalid_argument("frame must be a number from 1");
+            if (used != first.size() || frame < 1)
+                throw std::invalid_argument("frame must be a number from 1");
             std::string verb;
             if (!(in >> verb)) throw std::invalid_argument("missing action");
             Action action = ParseAction(in, verb);

@@ -28,15 +28,16 @@ engine::GameObject& UiKit::Stretch(const std::string& name, engine::GameObject& 
 
 engine::Image& UiKit::Image(const std::string& name, engine::GameObject& parent, const Place& place,
                             const std::string& sprite, bool sliced) {
-    auto& image =
-        engine::MakeImage(engine_.scene(), parent, name, LayoutOf(place), engine_.render().LoadSprite(sprite));
+    auto& image = engine::MakeImage(engine_.scene(), parent, name, LayoutOf(place),
+                                    engine_.render().LoadSprite(sprite));
     image.type = sliced ? engine::ImageType::Sliced : engine::ImageType::Simple;
     image.raycastTarget = false;
     return image;
 }
 
 engine::Image& UiKit::Shade(const std::string& name, engine::GameObject& parent, engine::Color color) {
-    auto& image = engine::MakeImage(engine_.scene(), parent, name, engine::UiLayout::Stretch(), nullptr, color);
+    auto& image =
+        engine::MakeImage(engine_.scene(), parent, name, engine::UiLayout::Stretch(), nullptr, color);
     image.raycastTarget = true;
     return image;
 }
@@ -47,19 +48,20 @@ engine::Text& UiKit::Label(const std::string& name, engine::GameObject& parent, 
 }
 
 engine::Button& UiKit::TextButton(const std::string& name, engine::GameObject& parent, const Place& place,
-                                  const std::string& sprite, const std::string& caption, const std::string& icon,
-                                  std::function<void()> onClick) {
+                                  const std::string& sprite, const std::string& caption,
+                                  const std::string& icon, std::function<void()> onClick) {
     engine::Image& face = Image(name, parent, place, sprite, true);
     face.raycastTarget = true;
     engine::GameObject& object = face.gameObject();
     const float iconSize = place.size.y * 0.62f;
     const float captionShift = icon.empty() ? 0.0f : iconSize * 0.55f;
     if (!icon.empty())
-        Image(name + "Icon", object, {{0.5f, 0.55f}, {-place.size.x * 0.5f + iconSize * 0.9f, 0.0f}, {iconSize, iconSize}},
-              icon);
-    auto& label = Label(name + "Caption", object,
-                        {{0.5f, 0.56f}, {captionShift, 0.0f}, {place.size.x - captionShift * 2.0f, place.size.y}},
-                        caption, static_cast<int>(place.size.y * 0.42f));
+        Image(name + "Icon", object,
+              {{0.5f, 0.55f}, {-place.size.x * 0.5f + iconSize * 0.9f, 0.0f}, {iconSize, iconSize}}, icon);
+    auto& label =
+        Label(name + "Caption", object,
+              {{0.5f, 0.56f}, {captionShift, 0.0f}, {place.size.x - captionShift * 2.0f, place.size.y}},
+              caption, static_cast<int>(place.size.y * 0.42f));
     label.shadowColor = engine::Color{0.0f, 0.0f, 0.0f, 0.35f};
     auto& button = object.AddComponent<engine::Button>();
     button.onClick = std::move(onClick);
@@ -72,7 +74,8 @@ engine::Button& UiKit::RoundButton(const std::string& name, engine::GameObject& 
     engine::Image& face = Image(name, parent, place, "round_button");
     face.raycastTarget = true;
     engine::GameObject& object = face.gameObject();
-    Image(name + "Icon", object, {{0.5f, 0.5f}, {0.0f, 0.0f}, {place.size.x * 0.55f, place.size.y * 0.55f}}, icon);
+    Image(name + "Icon", object, {{0.5f, 0.5f}, {0.0f, 0.0f}, {place.size.x * 0.55f, place.size.y * 0.55f}},
+          icon);
     auto& button = object.AddComponent<engine::Button>();
     button.onClick = std::move(onClick);
     button.targetGraphic = &face;

@@ -4,7 +4,9 @@
 
 namespace economy {
 
-void PrefManager::SetInt(engine::SettingsStore& store, const std::string& key, int val) { store.SetInt(key, val); }
+void PrefManager::SetInt(engine::SettingsStore& store, const std::string& key, int val) {
+    store.SetInt(key, val);
+}
 
 int PrefManager::GetInt(engine::SettingsStore& store, const std::string& key, int defVal) {
     return store.GetInt(key, defVal);
@@ -14,7 +16,8 @@ void PrefManager::SetString(engine::SettingsStore& store, const std::string& key
     store.SetString(key, val);
 }
 
-std::string PrefManager::GetString(engine::SettingsStore& store, const std::string& key, const std::string& def) {
+std::string PrefManager::GetString(engine::SettingsStore& store, const std::string& key,
+                                   const std::string& def) {
     return store.GetString(key, def);
 }
 

@@ -15,7 +15,8 @@ public:
     static void SetInt(engine::SettingsStore& store, const std::string& key, int val);
     static int GetInt(engine::SettingsStore& store, const std::string& key, int defVal);
     static void SetString(engine::SettingsStore& store, const std::string& key, const std::string& val);
-    static std::string GetString(engine::SettingsStore& store, const std::string& key, const std::string& def);
+    static std::string GetString(engine::SettingsStore& store, const std::string& key,
+                                 const std::string& def);
     static void Clear(engine::SettingsStore& store);
     static bool HasKey(engine::SettingsStore& store, const std::string& key);
     static bool GetBool(engine::SettingsStore& store, const std::string& key, bool def);

@@ -32,7 +32,8 @@ void Obstacle::OnBecameInvisible() {
     GameManager* manager = GameManager::Instance();
     if (!manager || !manager->cam) return;
     const engine::Vec3 p = transform().Position();
-    if (p.x < manager->cam->transform().Position().x || p.y < kSunkDepth) gameObject().scene().Destroy(gameObject());
+    if (p.x < manager->cam->transform().Position().x || p.y < kSunkDepth)
+        gameObject().scene().Destroy(gameObject());
 }
 
 }  // namespace game

@@ -33,13 +33,14 @@ std::string EndState(engine::Engine& engine) {
     std::string state;
     const engine::Vec3 p = manager.player->transform.Position();
     std::snprintf(line, sizeof line, "state=%d score=%d current=%d player=%.3f,%.3f index=%d\n",
-                  static_cast<int>(manager.uIManager->gameState), game::ScoreManager::Instance()->currentScore,
-                  game::ScoreManager::Instance()->current, p.x, p.y, manager.obstacleIndex);
+                  static_cast<int>(manager.uIManager->gameState),
+                  game::ScoreManager::Instance()->currentScore, game::ScoreManager::Instance()->current, p.x,
+                  p.y, manager.obstacleIndex);
     state += line;
     for (engine::GameObject* pillar : engine.scene().FindGameObjectsWithTag("Obstacle")) {
         const engine::Vec3 q = pillar->transform.Position();
-        std::snprintf(line, sizeof line, "pillar %d %.3f,%.3f\n", pillar->GetComponent<game::Obstacle>()->index, q.x,
-                      q.y);
+        std::snprintf(line, sizeof line, "pillar %d %.3f,%.3f\n",
+                      pillar->GetComponent<game::Obstacle>()->index, q.x, q.y);
         state += line;
     }
     return state;

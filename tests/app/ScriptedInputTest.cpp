@@ -34,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScriptedInputErrors,
                                            BadLine{"3 key escape extra\n", "line 1: unexpected 'extra'"}));
 
 TEST(ScriptedInputTest, AcceptsEveryKindOfLine) {
-    EXPECT_NO_THROW(ScriptedInput::Parse("1 tap 0 1\n2 press PlayButton\n3 key escape\n4 screenshot a.png\n"));
+    EXPECT_NO_THROW(
+        ScriptedInput::Parse("1 tap 0 1\n2 press PlayButton\n3 key escape\n4 screenshot a.png\n"));
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ protected:
     // services have answered; the tests start from the menu a player sees after it.
     void WaitForStartUp() {
         const auto* auth = identity::PlayFabAuthentication::playfabauth();
-        for (int frame = 0; frame < 3000 && auth && auth->loadingScreen && auth->loadingScreen->ActiveInHierarchy();
+        for (int frame = 0;
+             frame < 3000 && auth && auth->loadingScreen && auth->loadingScreen->ActiveInHierarchy();
              ++frame) {
             AnswerConsent();
             RunFrames(1);

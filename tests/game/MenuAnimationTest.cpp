@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/HeadlessEngine.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/CanvasGroup.h"
 #include "game/PopUpAnimation.h"
 #include "game/RotationAnimation.h"
-#include "engine/HeadlessEngine.h"
 #include "game/StarsAnimation.h"
 #include "game/StarsCanvsAnimation.h"
 #include "game/UIAnimation.h"

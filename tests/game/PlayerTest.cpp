@@ -72,7 +72,8 @@ TEST_F(PlayerTest, StartingPillarOnlyRecolours) {
     DropOnPillar(0, 0.0f);
     EXPECT_EQ(Score().currentScore, 0);
     EXPECT_FALSE(Piece().onPillar);
-    EXPECT_EQ(Piece().spriteRenderer->color, PillarWithIndex(0)->GetComponent<engine::SpriteRenderer>()->color);
+    EXPECT_EQ(Piece().spriteRenderer->color,
+              PillarWithIndex(0)->GetComponent<engine::SpriteRenderer>()->color);
 }
 
 TEST_F(PlayerTest, RidingAnEvenPillarUpOutOfViewEndsTheGame) {

@@ -1,9 +1,9 @@
 #include "game/UIManager.h"
 
 #include "GameFixture.h"
-#include "game/Timer.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/Timer.h"
 #include "monetisation/AdmobBanner.h"
 #include "panels/InfoDialog.h"
 

@@ -25,8 +25,8 @@ public:
     virtual std::unique_ptr<Component> Clone() const = 0;
 
     // Engine-side hooks for components that hold engine resources (bodies, renderers).
-    virtual void OnAttach() {}                   // the object is live in the scene (first activation)
-    virtual void OnDetach() {}                   // the object is being destroyed
+    virtual void OnAttach() {}  // the object is live in the scene (first activation)
+    virtual void OnDetach() {}  // the object is being destroyed
     virtual void OnActiveChanged(bool /*active*/) {}
 
 private:

@@ -7,8 +7,8 @@
 #include <chrono>
 
 #include "engine/anim/Tweener.h"
-#include "engine/core/Log.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/VisibilitySystem.h"
@@ -99,7 +99,9 @@ bool Engine::PollEvents() {
     };
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_MOUSEBUTTONDOWN:
                 if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
                     input.PushPointerDown(toScreen(event.button.x, event.button.y));
@@ -113,12 +115,12 @@ bool Engine::PollEvents() {
                     input.PushPointerMove(toScreen(event.motion.x, event.motion.y));
                 break;
             case SDL_FINGERDOWN:
-                input.PushPointerDown({event.tfinger.x * render_->Width(),
-                                       (1.0f - event.tfinger.y) * render_->Height()});
+                input.PushPointerDown(
+                    {event.tfinger.x * render_->Width(), (1.0f - event.tfinger.y) * render_->Height()});
                 break;
             case SDL_FINGERUP:
-                input.PushPointerUp({event.tfinger.x * render_->Width(),
-                                     (1.0f - event.tfinger.y) * render_->Height()});
+                input.PushPointerUp(
+                    {event.tfinger.x * render_->Width(), (1.0f - event.tfinger.y) * render_->Height()});
                 break;
             case SDL_KEYDOWN:
                 if (!event.key.repeat) input.PushKeyDown(KeyName(event.key.keysym.sym));
@@ -131,7 +133,8 @@ bool Engine::PollEvents() {
                     render_->Resize(w, h);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return open;

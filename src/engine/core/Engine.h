@@ -38,12 +38,12 @@ class VisibilitySystem;
 class SettingsStore;
 
 struct EngineOptions {
-    bool headless = true;            // dummy video and audio drivers, offscreen target, virtual clock
-    int width = 720;                 // window or offscreen target size in pixels
+    bool headless = true;  // dummy video and audio drivers, offscreen target, virtual clock
+    int width = 720;       // window or offscreen target size in pixels
     int height = 1280;
     std::string title = "Pillar Hop";
-    std::string assetsDir;           // empty: the build's assets folder
-    std::string dataDir;             // settings and service files; empty keeps settings in memory
+    std::string assetsDir;  // empty: the build's assets folder
+    std::string dataDir;    // settings and service files; empty keeps settings in memory
     std::uint64_t seed = 1;
 };
 

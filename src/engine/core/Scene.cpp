@@ -148,7 +148,8 @@ GameObject* Scene::FindWithTag(const std::string& tag) const {
 std::vector<GameObject*> Scene::FindGameObjectsWithTag(const std::string& tag) const {
     std::vector<GameObject*> found;
     for (const auto& o : objects_)
-        if (!o->template_ && !o->destroyed_ && o->ActiveInHierarchy() && o->tag == tag) found.push_back(o.get());
+        if (!o->template_ && !o->destroyed_ && o->ActiveInHierarchy() && o->tag == tag)
+            found.push_back(o.get());
     return found;
 }
 

@@ -15,7 +15,7 @@ struct Time {
     double time = 0.0;               // scaled seconds since start
     double unscaledTime = 0.0;       // real seconds since start
     std::int64_t frameCount = 0;
-    int targetFrameRate = -1;        // frames per second asked for; -1 runs as fast as vsync allows
+    int targetFrameRate = -1;  // frames per second asked for; -1 runs as fast as vsync allows
 };
 
 }  // namespace engine

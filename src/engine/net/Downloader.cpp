@@ -150,7 +150,8 @@ void Downloader::Complete(std::unique_ptr<Transfer> transfer, std::string error)
     result.status = transfer->status;
     result.error = std::move(error);
     if (result.Ok()) result.data = std::move(transfer->data);
-    queue_.PostExpected([onDone = std::move(transfer->onDone), result = std::move(result)] { onDone(result); });
+    queue_.PostExpected(
+        [onDone = std::move(transfer->onDone), result = std::move(result)] { onDone(result); });
 }
 
 }  // namespace engine

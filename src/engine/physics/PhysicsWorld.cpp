@@ -49,8 +49,12 @@ void PhysicsWorld::BeginContact(b2Contact* contact) {
     contact->GetWorldManifold(&manifold);
     const b2Vec2 va = fa->GetBody()->GetLinearVelocity();
     const b2Vec2 vb = fb->GetBody()->GetLinearVelocity();
-    const b2Vec2 point = contact->GetManifold()->pointCount > 0 ? manifold.points[0] : fa->GetBody()->GetPosition();
-    contacts_.push_back({fa->GetUserData().pointer, fb->GetUserData().pointer, {point.x, point.y}, {va.x, va.y},
+    const b2Vec2 point =
+        contact->GetManifold()->pointCount > 0 ? manifold.points[0] : fa->GetBody()->GetPosition();
+    contacts_.push_back({fa->GetUserData().pointer,
+                         fb->GetUserData().pointer,
+                         {point.x, point.y},
+                         {va.x, va.y},
                          {vb.x, vb.y}});
 }
 

@@ -17,9 +17,12 @@ namespace {
 
 b2BodyType ToBox2D(BodyType type) {
     switch (type) {
-        case BodyType::Dynamic: return b2_dynamicBody;
-        case BodyType::Kinematic: return b2_kinematicBody;
-        case BodyType::Static: return b2_staticBody;
+        case BodyType::Dynamic:
+            return b2_dynamicBody;
+        case BodyType::Kinematic:
+            return b2_kinematicBody;
+        case BodyType::Static:
+            return b2_staticBody;
     }
     return b2_dynamicBody;
 }
@@ -99,8 +102,8 @@ void Rigidbody2D::ApplyMass() {
         const Vec3 s = transform().LossyScale();
         data.center.Set(box->offset.x * s.x, box->offset.y * s.y);
     }
-    data.I = mass_ * (extent.x * extent.x + extent.y * extent.y) / 12.0f +
-             mass_ * b2Dot(data.center, data.center);
+    data.I =
+        mass_ * (extent.x * extent.x + extent.y * extent.y) / 12.0f + mass_ * b2Dot(data.center, data.center);
     body_->SetMassData(&data);
 }
 

@@ -83,10 +83,12 @@ BackendDatabase::Player BackendDatabase::CreatePlayer(std::int64_t nowMs) {
 
 // `table` and `column` name one of our own link tables (never outside input); the id is bound.
 std::optional<BackendDatabase::SignIn> BackendDatabase::SignInByLink(const char* table, const char* column,
-                                                                     const std::string& linkedId, bool create) {
+                                                                     const std::string& linkedId,
+                                                                     bool create) {
     ImmediateTransaction transaction(connection_);
     SqliteStatement find(connection_, std::string("SELECT ") + kPlayerColumns + " FROM " + table +
-                                          " l JOIN players p ON p.key = l.player WHERE l." + column + " = ?1");
+                                          " l JOIN players p ON p.key = l.player WHERE l." + column +
+                                          " = ?1");
     find.Bind(1, linkedId);
     if (find.Step()) return SignIn{ReadPlayer(find, 0), false};
     if (!create) return std::nullopt;

@@ -2,7 +2,6 @@
 
 #include "engine/core/Log.h"
 
-
 namespace platform::backend {
 
 EmbeddedGameBackend::EmbeddedGameBackend(engine::MainThreadQueue& queue, Options options)

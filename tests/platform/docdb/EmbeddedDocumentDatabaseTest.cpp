@@ -68,7 +68,8 @@ TEST_F(EmbeddedDocumentDatabaseTest, AFreshFolderGetsThePriceListAndThePromotedG
         const std::string index = std::to_string(files.at(name));
         const DocMap& game = *entry.AsMap();
         EXPECT_EQ(*game.at("Image").AsText(), "file://" + assets + "/clips/promo_" + index + ".mp4");
-        EXPECT_EQ(*game.at("AppImage").AsText(), "file://" + assets + "/sprites/promo_icon_" + index + ".png");
+        EXPECT_EQ(*game.at("AppImage").AsText(),
+                  "file://" + assets + "/sprites/promo_icon_" + index + ".png");
         EXPECT_TRUE(game.at("Url").AsText()->starts_with("https://")) << name;
     }
 }
