@@ -46,7 +46,8 @@ std::string EndState(engine::Engine& engine) {
     return state;
 }
 
-std::string PlayScript(std::uint64_t seed) {
+// `idleFrames` more frames pass on the menu before the script starts, as a slower start-up would.
+std::string PlayScript(std::uint64_t seed, int idleFrames) {
     platform::testing::TempDir data;
     engine::EngineOptions options;
     options.width = 180;
@@ -62,6 +63,7 @@ std::string PlayScript(std::uint64_t seed) {
     for (int frame = 0; frame < 3000 && auth->loadingScreen->ActiveInHierarchy(); ++frame) {
         engine.Frame(1.0f / 60.0f, false);
     }
+    for (int frame = 0; frame < idleFrames; ++frame) engine.Frame(1.0f / 60.0f, false);
     // Frames and physics steps line up every six frames of game time; starting there keeps the steps'
     // phase the same however long the loading took.
     while (std::llround(engine.time.time * 60.0) % 6 != 0) engine.Frame(1.0f / 60.0f, false);
@@ -76,8 +78,9 @@ std::string PlayScript(std::uint64_t seed) {
 }
 
 TEST(DeterminismTest, ASeededScriptedGameEndsInTheStoredState) {
-    const std::string state = PlayScript(7);
-    EXPECT_EQ(state, PlayScript(7));
+    const std::string state = PlayScript(7, 0);
+    EXPECT_EQ(state, PlayScript(7, 0));
+    EXPECT_EQ(state, PlayScript(7, 90)) << "how long the menu waited changed the game";
     EXPECT_EQ(Fnv1a(state), 2057334957u) << state;
 }
 

@@ -16,8 +16,9 @@ namespace engine {
 
 PhysicsWorld::PhysicsWorld() : world_(b2Vec2(0.0f, -9.81f)) {
     world_.SetContactListener(this);
-    // Sleeping bodies would make a run depend on how long the player waited; keep every body awake.
-    world_.SetAllowSleeping(false);
+    // A body at rest goes to sleep and stays exactly where it settled, so a run does not depend on how
+    // long a piece stood still (a resting contact would otherwise keep creeping by tiny amounts).
+    world_.SetAllowSleeping(true);
     b2BodyDef ground;
     ground_ = world_.CreateBody(&ground);
 }

@@ -139,7 +139,9 @@ void Rigidbody2D::SetMass(float mass) {
 
 void Rigidbody2D::SetGravityScale(float scale) {
     gravityScale_ = scale;
-    if (body_) body_->SetGravityScale(scale);
+    if (!body_) return;
+    body_->SetGravityScale(scale);
+    body_->SetAwake(true);
 }
 
 void Rigidbody2D::SetConstraints(bool freezePositionX, bool freezeRotation) {
@@ -180,6 +182,7 @@ void Rigidbody2D::PushTransform() {
     const float r = transform().Rotation();
     if (p.x == syncedPosition_.x && p.y == syncedPosition_.y && r == syncedRotation_) return;
     body_->SetTransform(b2Vec2(p.x, p.y), r * kDegToRad);
+    body_->SetAwake(true);  // a body put somewhere new must fall or collide from there
     syncedPosition_ = p;
     syncedRotation_ = r;
     // A moved body that is locked to a line must be locked to the new line.
