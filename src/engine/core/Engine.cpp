@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <chrono>
 
 #include "engine/anim/Tweener.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kMaxStepsPerFrame = 8;
 constexpr double kStepEpsilon = 1e-9;
+constexpr double kPhaseSnap = 1e-6;
 // How long a headless frame waits for replies still being worked on before it goes on without them.
 constexpr std::chrono::milliseconds kReplyWait{2000};
 
@@ -83,6 +85,9 @@ void Engine::FixedSteps() {
     }
     // Catch-up is clamped: after a stall the game slows down instead of bursting through steps.
     if (steps == kMaxStepsPerFrame) accumulator_ = 0.0;
+    // Six frames of 1/60 s make five steps of 0.02 s only up to rounding; snapping the remainder that
+    // is left at such a meeting point keeps the rounding from drifting the steps' phase over a long run.
+    if (std::abs(accumulator_) < kPhaseSnap) accumulator_ = 0.0;
 }
 
 bool Engine::PollEvents() {
