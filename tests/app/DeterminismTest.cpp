@@ -58,7 +58,8 @@ std::string PlayScript(std::uint64_t seed, int idleFrames) {
     // Answered before, so the start-up does not stop the clock for the consent question.
     engine.settings().SetInt("ConsentActive", 1);
     BuildGameScene(engine, GameConfig{}, false);
-    // The script starts once the sign-in overlay has left the menu.
+    // The script starts once the sign-in overlay, shown on the first frame, has left the menu.
+    engine.Frame(1.0f / 60.0f, false);
     const auto* auth = identity::PlayFabAuthentication::playfabauth();
     for (int frame = 0; frame < 3000 && auth->loadingScreen->ActiveInHierarchy(); ++frame) {
         engine.Frame(1.0f / 60.0f, false);
