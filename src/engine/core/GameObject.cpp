@@ -98,6 +98,14 @@ void GameObject::Awaken() {
         if (child->gameObject().ActiveInHierarchy()) child->gameObject().Awaken();
 }
 
+void GameObject::SendToBehaviours(const std::function<void(Behaviour&)>& call) {
+    std::vector<Behaviour*> receivers;
+    for (const auto& c : components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) receivers.push_back(b);
+    for (Behaviour* b : receivers)
+        if (!destroyed_ && b->IsActiveAndEnabled()) call(*b);
+}
+
 ObjectRef::ObjectRef(GameObject* object)
     : scene_(object ? &object->scene() : nullptr), id_(object ? object->Id() : 0) {}
 

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 namespace engine {
 
+class Behaviour;
 class Scene;
 
 // A node of the scene: name, tag, active flag, a Transform and owned components. Objects are created,
@@ -70,6 +72,10 @@ public:
     }
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    // Calls `call` on each behaviour that is active and enabled when its turn comes. The behaviours are
+    // collected first, so a handler may add or remove components of this object.
+    void SendToBehaviours(const std::function<void(Behaviour&)>& call);
 
 private:
     friend class Scene;

@@ -1,5 +1,10 @@
 #include "engine/core/MainThreadQueue.h"
 
+#include <exception>
+#include <string>
+
+#include "engine/core/Log.h"
+
 namespace engine {
 
 void MainThreadQueue::Post(Task task) {
@@ -35,7 +40,14 @@ std::size_t MainThreadQueue::Drain() {
         std::lock_guard lock(mutex_);
         batch.swap(tasks_);
     }
-    for (auto& task : batch) task();
+    // One failing completion must not cost the others their replies.
+    for (auto& task : batch) {
+        try {
+            task();
+        } catch (const std::exception& error) {
+            LogError(std::string("a completion failed: ") + error.what());
+        }
+    }
     return batch.size();
 }
 

@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 
@@ -234,7 +236,13 @@ void Scene::RunRoutines(const Time& time) {
         RoutineEntry& r = *routines_[i];
         if (r.stopped) continue;
         r.running = true;
-        const bool more = r.routine.Step(time);
+        bool more = false;
+        try {
+            more = r.routine.Step(time);
+        } catch (const std::exception& error) {
+            // A failing step ends its routine; the frame and the other routines go on.
+            LogError("a routine of " + r.owner->gameObject().name + " failed: " + error.what());
+        }
         r.running = false;
         if (!more) r.stopped = true;
     }
@@ -266,20 +274,24 @@ void Scene::FlushDestroys() {
         });
         removedComponents_.clear();
     }
-    std::vector<GameObject*> doomed;
+    // Only the objects marked before this flush go now: one that an OnDestroy below marks has not had
+    // its own OnDestroy yet, so it waits for the next flush (Destroy has asked for one).
+    std::vector<GameObject*> order;
     for (auto& o : objects_)
-        if (o->destroyed_) doomed.push_back(o.get());
-    for (GameObject* o : doomed) DestroyNow(*o);
-    std::erase_if(behaviours_, [](Behaviour* b) { return b->gameObject().destroyed_; });
+        if (o->destroyed_) order.push_back(o.get());
+    const std::unordered_set<const GameObject*> doomed(order.begin(), order.end());
+    const auto isDoomed = [&doomed](const GameObject& o) { return doomed.contains(&o); };
+    for (GameObject* o : order) DestroyNow(*o);
+    std::erase_if(behaviours_, [&](Behaviour* b) { return isDoomed(b->gameObject()); });
     // Routines of destroyed owners are flagged stopped; none is running at the end of a frame.
     std::erase_if(routines_, [](const auto& r) { return r->stopped && !r->running; });
-    for (GameObject* o : doomed) {
-        if (Transform* parent = o->transform.Parent(); parent && !parent->gameObject().destroyed_)
+    for (auto& o : objects_) {
+        if (!isDoomed(*o)) continue;
+        if (Transform* parent = o->transform.Parent(); parent && !isDoomed(parent->gameObject()))
             o->transform.SetParent(nullptr, false);
         byId_.erase(o->Id());
     }
-    std::erase_if(objects_, [](const auto& o) { return o->destroyed_; });
-    // Anything destroyed by an OnDestroy above goes in the next flush.
+    std::erase_if(objects_, [&](const auto& o) { return isDoomed(*o); });
 }
 
 }  // namespace engine

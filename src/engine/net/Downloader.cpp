@@ -55,6 +55,8 @@ Downloader::~Downloader() {
     }
     curl_multi_wakeup(Multi(multi_));
     thread_.join();
+    // Transfers that never finish will never reply; a headless frame must not wait for them.
+    for (std::size_t i = 0; i < running_.size() + requested_.size(); ++i) queue_.PostExpected([] {});
     for (auto& [easy, transfer] : running_) curl_multi_remove_handle(Multi(multi_), easy);
     running_.clear();
     curl_multi_cleanup(Multi(multi_));

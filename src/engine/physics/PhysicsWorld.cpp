@@ -68,9 +68,7 @@ void PhysicsWorld::Dispatch(Scene& scene) {
         if (!a || !b || a->IsDestroyed() || b->IsDestroyed() || !a->ActiveInHierarchy()) return;
         Collision2D collision = base;
         collision.gameObject = b;
-        for (const auto& c : a->Components())
-            if (auto* behaviour = dynamic_cast<Behaviour*>(c.get()); behaviour && behaviour->enabled())
-                behaviour->OnCollisionEnter2D(collision);
+        a->SendToBehaviours([&collision](Behaviour& behaviour) { behaviour.OnCollisionEnter2D(collision); });
     };
     for (const auto& c : contacts) {
         deliver(c.a, c.b, {nullptr, c.point, c.velocityB - c.velocityA});

@@ -15,12 +15,7 @@ namespace engine {
 namespace {
 
 void SendBecameInvisible(GameObject& object) {
-    // Collected first: a handler may add components to its object.
-    std::vector<Behaviour*> receivers;
-    for (const auto& c : object.Components())
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) receivers.push_back(b);
-    for (Behaviour* b : receivers)
-        if (!object.IsDestroyed() && b->IsActiveAndEnabled()) b->OnBecameInvisible();
+    object.SendToBehaviours([](Behaviour& b) { b.OnBecameInvisible(); });
 }
 
 }  // namespace
