@@ -27,6 +27,13 @@ std::filesystem::path AssetsFolder(const engine::Engine& engine) {
                                               : std::filesystem::path(engine.options().assetsDir);
 }
 
+// The game reads files by address only from its own assets folder.
+engine::Downloader::Options DownloadOptions(engine::Engine& engine) {
+    engine::Downloader::Options options;
+    options.fileRoot = AssetsFolder(engine);
+    return options;
+}
+
 }  // namespace
 
 Services::Services(engine::Engine& engine, const GameConfig& config)
@@ -34,7 +41,7 @@ Services::Services(engine::Engine& engine, const GameConfig& config)
       device(dataDir),
       backend(engine.mainThread, {dataDir, config.titleId, config.backendFaults}),
       documents(engine.mainThread, {dataDir, AssetsFolder(engine), std::nullopt, config.documentFaults}),
-      downloader(engine.mainThread),
+      downloader(engine.mainThread, DownloadOptions(engine)),
       defaultAvatarUrl(
           config.defaultAvatarUrl.empty()
               ? platform::docdb::DocumentSeeder(AssetsFolder(engine)).AssetAddress(kShippedAvatar)

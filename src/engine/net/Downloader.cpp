@@ -94,9 +94,30 @@ void Downloader::Run() {
     }
 }
 
+bool Downloader::FileAllowed(const std::string& url) const {
+    constexpr std::string_view kFileScheme = "file://";
+    if (options_.fileRoot.empty() || url.compare(0, kFileScheme.size(), kFileScheme) != 0) return true;
+    int length = 0;
+    char* decoded = curl_easy_unescape(nullptr, url.c_str() + kFileScheme.size(),
+                                       static_cast<int>(url.size() - kFileScheme.size()), &length);
+    if (!decoded) return false;
+    const std::string path(decoded, static_cast<std::size_t>(length));
+    curl_free(decoded);
+    std::error_code error;
+    const auto file = std::filesystem::weakly_canonical(path, error);
+    const auto root = std::filesystem::weakly_canonical(options_.fileRoot, error);
+    if (error) return false;
+    const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    return rootEnd == root.end();
+}
+
 void Downloader::Start(std::unique_ptr<Transfer> transfer) {
     if (transfer->url.empty()) {
         Complete(std::move(transfer), "no address to download");
+        return;
+    }
+    if (!FileAllowed(transfer->url)) {
+        Complete(std::move(transfer), "file address outside the game's own files");
         return;
     }
     CURL* easy = curl_easy_init();

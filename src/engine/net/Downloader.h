@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,9 @@ public:
         std::chrono::milliseconds timeout{15000};
         // A reply larger than this is cut off and reported as an error rather than filling memory.
         std::size_t maxBytes = 64u << 20;
+        // file:// addresses are read only from below this folder, so an address that came from a
+        // service cannot make the game read other files; empty allows any file (tests, tools).
+        std::filesystem::path fileRoot;
     };
 
     explicit Downloader(MainThreadQueue& queue) : Downloader(queue, Options{}) {}
@@ -54,6 +58,7 @@ private:
 
     void Run();
     void Start(std::unique_ptr<Transfer> transfer);
+    bool FileAllowed(const std::string& url) const;
     void Finish(void* easy, int code);
     void Complete(std::unique_ptr<Transfer> transfer, std::string error);
 

@@ -38,6 +38,23 @@ TEST_F(DownloaderTest, ReadsAFileAddressByteForByte) {
     EXPECT_EQ(std::string(result.data.begin(), result.data.end()), bytes);
 }
 
+TEST_F(DownloaderTest, FileAddressesStayInsideTheirRoot) {
+    std::filesystem::create_directories(dir.Path() / "assets");
+    std::ofstream(dir.Path() / "assets" / "icon.png") << "icon";
+    std::ofstream(dir.Path() / "secret.txt") << "secret";
+    Downloader::Options options;
+    options.fileRoot = dir.Path() / "assets";
+    Downloader downloader(queue, options);
+    EXPECT_TRUE(Fetch(downloader, FileUrl(dir.Path() / "assets" / "icon.png")).Ok());
+    for (const std::string& outside : {FileUrl(dir.Path() / "secret.txt"),
+                                       FileUrl(dir.Path() / "assets" / ".." / "secret.txt"),
+                                       "file://" + dir.Path().string() + "/assets/%2e%2e/secret.txt"}) {
+        const DownloadResult result = Fetch(downloader, outside);
+        EXPECT_FALSE(result.Ok()) << outside;
+        EXPECT_TRUE(result.data.empty()) << outside;
+    }
+}
+
 TEST_F(DownloaderTest, HandsTheResultOverOnlyWhenTheQueueIsDrained) {
     std::ofstream(dir.Path() / "a.txt") << "a";
     Downloader downloader(queue);
