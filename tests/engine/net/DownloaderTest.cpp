@@ -84,7 +84,7 @@ TEST_F(DownloaderTest, ServesWebAddressesAndReportsErrorStatuses) {
 TEST_F(DownloaderTest, FailuresCarryATextToLog) {
     testing::LoopbackHttpServer server({{"/slow", {200, "late", std::chrono::milliseconds(3000)}},
                                         {"/big", {200, std::string(5000, 'x'), {}}}});
-    Downloader downloader(queue, Downloader::Options{std::chrono::milliseconds(300), 1000});
+    Downloader downloader(queue, Downloader::Options{std::chrono::milliseconds(300), 1000, {}});
     const std::vector<std::string> failing = {FileUrl(dir.Path() / "missing.mp4"), "", "ftp://127.0.0.1/file",
                                               server.Url("/big"), server.Url("/slow")};
     for (const auto& url : failing) {
