@@ -86,14 +86,16 @@ LoginResult BackendServer::MakeLogin(const BackendDatabase::SignIn& signIn,
         result.InfoResultPayload.PlayerProfile =
             PlayerProfileModel{signIn.player.playFabId, signIn.player.displayName, signIn.player.avatarUrl};
     }
-    if (info.GetUserAccountInfo) result.InfoResultPayload.AccountInfo = AccountInfoOf(signIn.player);
+    if (info.GetUserAccountInfo) result.InfoResultPayload.AccountInfo = AccountInfoOf(signIn.player, true);
     return result;
 }
 
-UserAccountInfo BackendServer::AccountInfoOf(const Player& player) {
+UserAccountInfo BackendServer::AccountInfoOf(const Player& player, bool withCredentials) {
     UserAccountInfo info;
     info.PlayFabId = player.playFabId;
     info.TitleInfo = UserTitleInfo{player.displayName, player.avatarUrl};
+    // A device id or Facebook id signs in as the player, so only the player may see its own links.
+    if (!withCredentials) return info;
     if (auto facebook = database_.FacebookOf(player.key)) info.FacebookInfo = UserFacebookInfo{*facebook};
     for (auto& device : database_.DevicesOf(player.key))
         info.AndroidDeviceInfo.push_back({std::move(device)});
@@ -150,7 +152,9 @@ Outcome<GetAccountInfoResult> BackendServer::GetAccountInfo(const std::string& t
                                                [&](const Player& caller) -> Outcome<GetAccountInfoResult> {
                                                    auto target = Target(caller, request.PlayFabId);
                                                    if (!target.Ok()) return target.Error();
-                                                   return GetAccountInfoResult{AccountInfoOf(target.Value())};
+                                                   const Player& player = target.Value();
+                                                   return GetAccountInfoResult{
+                                                       AccountInfoOf(player, player.key == caller.key)};
                                                });
 }
 

@@ -74,7 +74,7 @@ private:
     Outcome<Player> Target(const Player& caller, const std::string& playFabId);
     LoginResult MakeLogin(const BackendDatabase::SignIn& signIn,
                           const GetPlayerCombinedInfoRequestParams& info);
-    UserAccountInfo AccountInfoOf(const Player& player);
+    UserAccountInfo AccountInfoOf(const Player& player, bool withCredentials);
     static GetLeaderboardResult MakeBoard(const std::vector<BackendDatabase::BoardRow>& rows,
                                           const PlayerProfileViewConstraints& constraints);
 
