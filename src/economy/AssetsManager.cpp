@@ -277,15 +277,16 @@ void AssetsManager::ShowBalance(const DocumentSnapshot& snapshot) {
         if (label) label->text = *record.TotalCoin;
 }
 
-void AssetsManager::ChangeCoins(bool spend, std::int64_t amount, CoinsChanged done) {
+void AssetsManager::ChangeCoins(bool spend, std::int64_t amount, CoinsChanged done,
+                                platform::docdb::DocMap alongside) {
     // The decision runs on the service's thread, possibly more than once; the last attempt's verdict is
     // the one that committed or aborted, and it is read only after the reply arrives.
     auto verdict = std::make_shared<CoinChange>();
     db->RunTransaction(
         kCollection, PlayerDocumentId(),
-        [verdict, spend, amount](const DocumentSnapshot& snapshot) {
+        [verdict, spend, amount, alongside = std::move(alongside)](const DocumentSnapshot& snapshot) {
             *verdict = spend ? CoinLedger::Spend(snapshot, amount) : CoinLedger::Add(snapshot, amount);
-            return CoinLedger::Decision(*verdict);
+            return CoinLedger::Decision(*verdict, alongside);
         },
         [verdict, done, alive = Alive()](const DocumentSnapshot& committed) {
             if (alive()) done(*verdict, &committed, nullptr);

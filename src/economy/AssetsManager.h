@@ -95,7 +95,7 @@ public:
     void BuyBottle(int amt, int id);
     void BuyManager(const std::string& mode, int coin, int id);
     void BuyBottle_ads();
-    void BottleCallBack(int index);
+    void BottleCallBack();
 
     void GetOurGame();
     void createourgame();
@@ -127,7 +127,7 @@ private:
     using CoinsChanged =
         std::function<void(const CoinChange&, const platform::docdb::DocumentSnapshot* committed,
                            const platform::ServiceError* failure)>;
-    void ChangeCoins(bool spend, std::int64_t amount, CoinsChanged done);
+    void ChangeCoins(bool spend, std::int64_t amount, CoinsChanged done, platform::docdb::DocMap alongside = {});
     void PurchaseRefused(const CoinChange& change, bool failed);
     void RetryRead(ReadStep step, const platform::ServiceError& error);
     void ReadSucceeded();

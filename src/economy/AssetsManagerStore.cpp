@@ -101,27 +101,35 @@ void AssetsManager::BuyBottle(int amt, int id) { BuyManager(ItemCatalog::kMode, 
 
 void AssetsManager::BuyManager(const std::string& mode, int coin, int id) {
     ShowOverlay(true);
+    if (mode != ItemCatalog::kMode || id < 0 || id >= static_cast<int>(Balls.size()) ||
+        !Balls[static_cast<std::size_t>(id)]) {
+        engine::LogError("purchase of unknown cell " + std::to_string(id) + " in " + mode);
+        ShowOverlay(false);
+        return;
+    }
+    choosenitem = Balls[static_cast<std::size_t>(id)]->name;
+    // The item is settled before any coin moves, and the spend and the record are one write.
+    const auto item = ItemCatalog::ItemToGrant(id, choosenitem, CellNames(), bact);
+    if (!item) {
+        engine::LogInfo("every bottle this purchase could give is owned already; nothing spent");
+        ShowOverlay(false);
+        return;
+    }
     ChangeCoins(
         true, coin,
-        [this, mode, coin, id](const CoinChange& change, const DocumentSnapshot* committed,
-                               const platform::ServiceError* failure) {
+        [this, coin, item = *item](const CoinChange& change, const DocumentSnapshot* committed,
+                                   const platform::ServiceError* failure) {
             if (!committed) {
                 if (failure) engine::LogError("purchase: " + failure->ErrorMessage);
                 PurchaseRefused(change, failure != nullptr);
                 return;
             }
-            engine::LogInfo("spent " + std::to_string(coin) + " coins: " + std::to_string(change.before) +
-                            " -> " + std::to_string(change.after));
+            engine::LogInfo("spent " + std::to_string(coin) + " coins on " + item + ": " +
+                            std::to_string(change.before) + " -> " + std::to_string(change.after));
             ShowBalance(*committed);
-            if (mode != ItemCatalog::kMode) return;
-            if (id < 0 || id >= static_cast<int>(Balls.size()) || !Balls[static_cast<std::size_t>(id)]) {
-                engine::LogError("purchase of unknown cell " + std::to_string(id));
-                ShowOverlay(false);
-                return;
-            }
-            choosenitem = Balls[static_cast<std::size_t>(id)]->name;
-            BottleCallBack(id);
-        });
+            BottleCallBack();
+        },
+        ItemCatalog::PurchaseRecord(*item));
 }
 
 void AssetsManager::PurchaseRefused(const CoinChange& change, bool failed) {
@@ -159,29 +167,14 @@ void AssetsManager::BuyBottle_ads() {
     });
 }
 
-void AssetsManager::BottleCallBack(int index) {
-    const auto item = ItemCatalog::ItemToGrant(index, choosenitem, CellNames(), bact);
-    if (!item) {
-        engine::LogInfo("every bottle this purchase could give is owned already; nothing granted");
-        ShowOverlay(false);
-        return;
+// The purchase is stored: the cells are read again and each celebrates.
+void AssetsManager::BottleCallBack() {
+    GetItems();
+    for (engine::GameObject* cell : Balls) {
+        if (auto* inventory = cell ? cell->GetComponent<Inventory>() : nullptr) inventory->checkupdate();
+        inventoryloaded = false;
+        StartCoroutine(Playeffects());
     }
-    auto recorded = [this, alive = Alive()] {
-        if (!alive()) return;
-        GetItems();
-        for (engine::GameObject* cell : Balls) {
-            if (auto* inventory = cell ? cell->GetComponent<Inventory>() : nullptr) inventory->checkupdate();
-            inventoryloaded = false;
-            StartCoroutine(Playeffects());
-        }
-    };
-    db->Set(
-        kCollection, PlayerDocumentId(), ItemCatalog::PurchaseRecord(*item),
-        platform::docdb::SetOptions::Merge, [recorded](const platform::EmptyResult&) { recorded(); },
-        [recorded, item](const platform::ServiceError& error) {
-            engine::LogError("purchase of " + *item + " not recorded: " + error.ErrorMessage);
-            recorded();
-        });
 }
 
 engine::Routine AssetsManager::Playeffects() {
