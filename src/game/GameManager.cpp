@@ -138,7 +138,11 @@ void GameManager::Relayout(bool resetScore) {
     AudioManager::Instance()->PlayMusic(AudioManager::Instance()->gameMusic);
 }
 
-void GameManager::RestartGame() { Relayout(true); }
+// A restart is a new game: a score left over from a paused game does not carry into it.
+void GameManager::RestartGame() {
+    scoreManager->currentScore = 0;
+    Relayout(true);
+}
 
 void GameManager::resta() { Relayout(false); }
 

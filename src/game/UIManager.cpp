@@ -40,6 +40,8 @@ void UIManager::ShowPanels(Screen screen) {
 }
 
 void UIManager::endless() {
+    // Play from the menu starts at 0, also after leaving a paused game through the menu.
+    ScoreManager::Instance()->currentScore = 0;
     PlayButtonClick();
     ShowGameplay();
     if (auto* ads = monetisation::AdmobBanner::admob()) ads->RequestInterstitial();

@@ -1,6 +1,8 @@
 #include "game/UIManager.h"
 
 #include "GameFixture.h"
+#include "engine/audio/AudioSource.h"
+#include "game/AudioManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/Timer.h"
@@ -85,7 +87,10 @@ TEST_F(UIManagerTest, PauseFreezesThePieceAndPausingTwiceChangesNothing) {
     TapEmpty();
     RunFrames(5);
     Press("PauseButton");
+    const int clicks = AudioManager::Instance()->efxSource->OneShotCount();
     Screens().ShowPauseMenu();
+    EXPECT_EQ(AudioManager::Instance()->efxSource->OneShotCount(), clicks) << "a second pause does nothing";
+    EXPECT_EQ(Screens().gameState, GameState::PAUSED);
     const engine::Vec3 at = Manager().player->transform.Position();
     RunSeconds(1.0f);
     EXPECT_EQ(Manager().player->transform.Position(), at);
@@ -120,6 +125,20 @@ TEST_F(UIManagerTest, RewardedContinueRestoresTheScoreAndStopsTheCountdown) {
     EXPECT_EQ(Score().currentScoreLabel->text, "14");
     RunSeconds(12.0f);  // the stopped countdown never brings the menu back
     EXPECT_NE(Screens().gameState, GameState::MENU);
+}
+
+TEST_F(UIManagerTest, LeavingAPausedGameStartsTheNextOneFromZero) {
+    Press("PlayButton");
+    Score().UpdateScore(8);
+    Press("PauseButton");
+    Press("RestartButton");
+    EXPECT_EQ(Score().currentScoreLabel->text, "0");
+    Score().UpdateScore(5);
+    Press("PauseButton");
+    Press("HomeButton");
+    Press("PlayButton");
+    Score().UpdateScore(1);
+    EXPECT_EQ(Score().currentScore, 1);
 }
 
 TEST_F(UIManagerTest, EscapePausesAndResumes) {
