@@ -2,12 +2,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string_view>
+
+#include "engine/core/Log.h"
 
 namespace app {
 
 namespace {
+
+constexpr std::string_view kKeys[] = {"privacyPolicyUrl", "storeAppPagePrefix", "packageId",
+                                      "playerrealive", "adsreward", "titleId", "defaultAvatarUrl",
+                                      "inDev", "backendFaults", "documentFaults"};
 
 template <class T>
 void Read(const nlohmann::json& json, const char* key, T& into, const std::string& path) {
@@ -17,6 +26,15 @@ void Read(const nlohmann::json& json, const char* key, T& into, const std::strin
     } catch (const nlohmann::json::exception&) {
         throw std::runtime_error("config " + path + ": '" + key + "' has the wrong type");
     }
+}
+
+// Scores and coin amounts: whole numbers, never negative.
+void ReadCount(const nlohmann::json& json, const char* key, int& into, const std::string& path) {
+    if (!json.contains(key)) return;
+    const auto& value = json.at(key);
+    if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 1000000)
+        throw std::runtime_error("config " + path + ": '" + key + "' must be a whole number from 0 to 1000000");
+    into = value.get<int>();
 }
 
 void ReadFaults(const nlohmann::json& json, const char* key, platform::FaultSettings& into,
@@ -39,13 +57,15 @@ GameConfig GameConfig::Load(const std::string& path) {
         throw std::runtime_error("config " + path + " is not valid JSON: " + e.what());
     }
     if (!json.is_object()) throw std::runtime_error("config " + path + " must hold a JSON object");
+    for (const auto& [key, value] : json.items())
+        if (!std::count(std::begin(kKeys), std::end(kKeys), key))
+            engine::LogWarning("config " + path + ": unknown setting '" + key + "' is ignored");
     GameConfig config;
-    Read(json, "storePageUrl", config.storePageUrl, path);
     Read(json, "privacyPolicyUrl", config.privacyPolicyUrl, path);
     Read(json, "storeAppPagePrefix", config.storeAppPagePrefix, path);
     Read(json, "packageId", config.packageId, path);
-    Read(json, "playerrealive", config.playerrealive, path);
-    Read(json, "adsreward", config.adsreward, path);
+    ReadCount(json, "playerrealive", config.playerrealive, path);
+    ReadCount(json, "adsreward", config.adsreward, path);
     Read(json, "titleId", config.titleId, path);
     Read(json, "defaultAvatarUrl", config.defaultAvatarUrl, path);
     Read(json, "inDev", config.inDev, path);

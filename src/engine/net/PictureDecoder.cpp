@@ -13,6 +13,7 @@ namespace engine {
 namespace {
 
 constexpr float kPicturePixelsPerUnit = 100.0f;
+constexpr int kLargestSide = 4096;
 
 }  // namespace
 
@@ -26,6 +27,12 @@ std::shared_ptr<Sprite> DecodePicture(RenderSystem& render, const std::vector<st
     SDL_Surface* loaded = source ? IMG_Load_RW(source, 1) : nullptr;
     if (!loaded) {
         error = std::string("not a picture: ") + IMG_GetError();
+        return nullptr;
+    }
+    // Avatars and icons are small; a huge picture is a broken or hostile file, not something to keep.
+    if (loaded->w > kLargestSide || loaded->h > kLargestSide) {
+        SDL_FreeSurface(loaded);
+        error = "picture too large";
         return nullptr;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);

@@ -15,6 +15,8 @@ namespace engine {
 
 namespace {
 
+constexpr int kLargestSide = 4096;
+
 constexpr int kIoBufferSize = 32 * 1024;
 
 std::string AvError(int code) {
@@ -115,6 +117,10 @@ struct VideoDecoder::State {
         if (int code = avcodec_open2(codec, decoder, nullptr); code < 0)
             throw VideoError("cannot open the video decoder: " + AvError(code));
         if (codec->width <= 0 || codec->height <= 0) throw VideoError("the clip has no picture size");
+        // A clip is a small tile's picture; a huge size is a broken or hostile file, not something to
+        // allocate.
+        if (codec->width > kLargestSide || codec->height > kLargestSide)
+            throw VideoError("the clip's picture is too large");
         scaler = sws_getContext(codec->width, codec->height, codec->pix_fmt, codec->width, codec->height,
                                 AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         packet = av_packet_alloc();
@@ -125,6 +131,9 @@ struct VideoDecoder::State {
     void Convert(VideoFrame& out) {
         const int width = codec->width;
         const int height = codec->height;
+        // The picture must keep the size and format the conversion was set up for.
+        if (frame->width != width || frame->height != height || frame->format != codec->pix_fmt)
+            throw VideoError("the clip changes its picture size or format");
         out.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
         std::uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
         int strides[4] = {width * 4, 0, 0, 0};

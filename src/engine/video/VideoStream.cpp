@@ -1,5 +1,7 @@
 #include "engine/video/VideoStream.h"
 
+#include <exception>
+
 namespace engine {
 
 VideoStream::VideoStream(std::vector<std::uint8_t> clip, bool loop)
@@ -55,7 +57,8 @@ void VideoStream::Run(std::vector<std::uint8_t> clip, bool loop) {
             std::lock_guard lock(mutex_);
             frames_.push_back(std::move(frame));
         }
-    } catch (const VideoError& error) {
+    } catch (const std::exception& error) {
+        // The decoding thread must not take the game down: the tile just stops showing the clip.
         std::lock_guard lock(mutex_);
         error_ = error.what();
     }
