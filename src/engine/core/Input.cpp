@@ -4,14 +4,12 @@ namespace engine {
 
 void Input::PushPointerDown(Vec2 screen) {
     position_ = screen;
-    held_ = true;
     pressedThisFrame_ = true;
     events_.push_back({true, screen});
 }
 
 void Input::PushPointerUp(Vec2 screen) {
     position_ = screen;
-    held_ = false;
     releasedThisFrame_ = true;
     events_.push_back({false, screen});
 }

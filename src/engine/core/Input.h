@@ -24,7 +24,6 @@ public:
     // Readers. Button 0 is the primary pointer (first mouse button or first touch).
     bool GetMouseButtonDown(int button) const { return button == 0 && pressedThisFrame_; }
     bool GetMouseButtonUp(int button) const { return button == 0 && releasedThisFrame_; }
-    bool GetMouseButton(int button) const { return button == 0 && held_; }
     Vec2 mousePosition() const { return position_; }
     bool GetKeyDown(const std::string& key) const { return keysThisFrame_.contains(key); }
 
@@ -40,7 +39,6 @@ public:
 
 private:
     Vec2 position_{};
-    bool held_ = false;
     bool pressedThisFrame_ = false;
     bool releasedThisFrame_ = false;
     std::vector<PointerEvent> events_;

@@ -11,7 +11,6 @@ namespace engine {
 class Random {
 public:
     explicit Random(std::uint64_t seed = 1) : generator_(seed) {}
-    void Seed(std::uint64_t seed) { generator_.seed(seed); }
 
     // Uniform in [min, max], both ends included.
     float Range(float min, float max) {

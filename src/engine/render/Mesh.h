@@ -19,7 +19,6 @@ struct UvRect {
     float v1 = 1.0f;
 
     static UvRect Of(const Sprite& sprite);
-    UvRect FlippedX() const { return {u1, v0, u0, v1}; }
 };
 
 // Triangles for one SDL_RenderGeometry call. Shapes are given in a local y-up space (a rectangle with

@@ -33,7 +33,6 @@ struct Sprite {
     Border border;
     bool fallback = false;  // stands in for a file that could not be loaded
 
-    Vec2 PixelSize() const { return {static_cast<float>(rect.width), static_cast<float>(rect.height)}; }
     Vec2 WorldSize() const { return {rect.width / pixelsPerUnit, rect.height / pixelsPerUnit}; }
 };
 
