@@ -1,7 +1,10 @@
 #include "admin/AdminTool.h"
 
 #include <nlohmann/json.hpp>
+
+#include <filesystem>
 #include <ostream>
+#include <stdexcept>
 
 #include "platform/backend/BackendDatabase.h"
 #include "platform/backend/BackendServer.h"
@@ -27,6 +30,17 @@ AdminTool::AdminTool(std::filesystem::path dataDir, std::ostream& out, std::ostr
     : dataDir_(std::move(dataDir)), out_(out), err_(err) {}
 
 template <class Body>
+namespace {
+
+// Reading must not create a service file: a mistyped folder is an error, not an empty store.
+const std::filesystem::path& Existing(const std::filesystem::path& file) {
+    if (!std::filesystem::exists(file))
+        throw std::runtime_error("no " + file.filename().string() + " in " + file.parent_path().string());
+    return file;
+}
+
+}  // namespace
+
 int AdminTool::Guarded(Body&& body) {
     try {
         return body();
@@ -38,7 +52,7 @@ int AdminTool::Guarded(Body&& body) {
 
 int AdminTool::DocGet(const std::string& collection, const std::string& id) {
     return Guarded([&] {
-        DocumentStore store(dataDir_ / EmbeddedDocumentDatabase::kFileName);
+        DocumentStore store(Existing(dataDir_ / EmbeddedDocumentDatabase::kFileName));
         auto outcome = store.Get(collection, id);
         if (!outcome.Ok()) {
             err_ << "pillarhop-admin: " << outcome.Error().ErrorMessage << '\n';
@@ -55,7 +69,7 @@ int AdminTool::DocGet(const std::string& collection, const std::string& id) {
 
 int AdminTool::DocList(const std::string& collection) {
     return Guarded([&] {
-        DocumentStore store(dataDir_ / EmbeddedDocumentDatabase::kFileName);
+        DocumentStore store(Existing(dataDir_ / EmbeddedDocumentDatabase::kFileName));
         auto outcome = store.List(collection);
         if (!outcome.Ok()) {
             err_ << "pillarhop-admin: " << outcome.Error().ErrorMessage << '\n';
@@ -116,7 +130,8 @@ int AdminTool::DocDelete(const std::string& collection, const std::string& id) {
 
 int AdminTool::BackendPlayers(std::int64_t limit) {
     return Guarded([&] {
-        platform::backend::BackendDatabase database(dataDir_ / platform::backend::BackendServer::kFileName);
+        platform::backend::BackendDatabase database(
+            Existing(dataDir_ / platform::backend::BackendServer::kFileName));
         nlohmann::json list = nlohmann::json::array();
         for (const auto& player : database.Players(limit)) {
             nlohmann::json entry = {{"PlayFabId", player.playFabId},
@@ -135,7 +150,8 @@ int AdminTool::BackendPlayers(std::int64_t limit) {
 
 int AdminTool::BackendLeaderboard(const std::string& statistic, int top) {
     return Guarded([&] {
-        platform::backend::BackendDatabase database(dataDir_ / platform::backend::BackendServer::kFileName);
+        platform::backend::BackendDatabase database(
+            Existing(dataDir_ / platform::backend::BackendServer::kFileName));
         nlohmann::json list = nlohmann::json::array();
         for (const auto& row : database.Leaderboard(statistic, 0, top)) {
             list.push_back({{"Position", row.position},

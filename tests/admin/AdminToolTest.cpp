@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -86,6 +87,14 @@ TEST_F(AdminToolTest, PrintsPlayersAndTheTopOfABoard) {
                               list[4]["PlayFabId"].get<std::string>() +
                               R"("},{"Position":1,"DisplayName":"Player3","StatValue":30,"PlayFabId":")" +
                               list[3]["PlayFabId"].get<std::string>() + R"("}])"));
+}
+
+TEST_F(AdminToolTest, ReadingAFolderWithoutServiceFilesFailsAndCreatesNothing) {
+    for (const std::string command : {"doc list PlayerId", "doc get PlayerId x", "backend players",
+                                      "backend leaderboard Trophies"}) {
+        EXPECT_EQ(Admin(Dir() + command + " 2>/dev/null").status, 1) << command;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 TEST_F(AdminToolTest, BadArgumentsExitWithStatusTwo) {
