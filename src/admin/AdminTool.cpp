@@ -29,7 +29,6 @@ nlohmann::json SnapshotJson(const std::string& collection,
 AdminTool::AdminTool(std::filesystem::path dataDir, std::ostream& out, std::ostream& err)
     : dataDir_(std::move(dataDir)), out_(out), err_(err) {}
 
-template <class Body>
 namespace {
 
 // Reading must not create a service file: a mistyped folder is an error, not an empty store.
@@ -41,6 +40,7 @@ const std::filesystem::path& Existing(const std::filesystem::path& file) {
 
 }  // namespace
 
+template <class Body>
 int AdminTool::Guarded(Body&& body) {
     try {
         return body();
