@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/DrawnEngine.h"
 #include "engine/render/SpriteRenderer.h"
+#include "platform/TempDir.h"
 
 namespace engine::testing {
 namespace {
@@ -113,7 +114,8 @@ TEST_F(SpriteRendererTest, ManifestSpritesKeepTheirPivotAndSize) {
 TEST_F(SpriteRendererTest, SavedFrameIsAPngOfTheOutputSize) {
     Place(Solid("red", 100, 100, 100.0f, 255, 0, 0), {0.0f, 0.0f, 0.0f});
     Draw();
-    const std::filesystem::path png = std::filesystem::temp_directory_path() / "pillarhop_render_save.png";
+    const platform::testing::TempDir dir;
+    const std::filesystem::path png = dir.Path() / "frame.png";
     ASSERT_TRUE(Render().SavePng(png.string()));
     std::ifstream in(png, std::ios::binary);
     char header[24] = {};

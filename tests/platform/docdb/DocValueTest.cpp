@@ -11,6 +11,7 @@ namespace {
 struct JsonCase {
     const char* json;
     DocValue::Type type;
+    friend void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.json; }
 };
 
 class DocValueFromJsonTest : public ::testing::TestWithParam<JsonCase> {};
@@ -76,6 +77,7 @@ struct MergeCase {
     const char* target;
     const char* patch;
     const char* expected;
+    friend void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class MergeIntoTest : public ::testing::TestWithParam<MergeCase> {};
