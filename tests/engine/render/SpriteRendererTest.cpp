@@ -129,7 +129,6 @@ TEST_F(SpriteRendererTest, SavedFrameIsAPngOfTheOutputSize) {
     };
     EXPECT_EQ(be32(16), kWidth);
     EXPECT_EQ(be32(20), kHeight);
-    std::filesystem::remove(png);
     EXPECT_FALSE(Render().SavePng("/nonexistent-dir/frame.png"));
 }
 
