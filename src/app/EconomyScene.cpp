@@ -96,8 +96,7 @@ void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const 
     engine::Scene& scene = engine.scene();
     UiKit ui(engine);
     engine::GameObject& root = scene.CreateObject("Economy");
-    auto services = std::make_shared<Services>(engine, config);
-    root.AddComponent<ServiceHost>().services = services;
+    Services* services = controllers.services;
 
     engine::GameObject& loading = BuildLoadingScreen(engine, ui);
     auto& auth =

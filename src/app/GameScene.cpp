@@ -1,8 +1,11 @@
 #include "app/GameScene.h"
 
+#include <memory>
+
 #include "app/GameEndWitness.h"
 #include "app/KeyboardShortcuts.h"
 #include "app/SceneParts.h"
+#include "app/Services.h"
 #include "economy/GlobalValues.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
@@ -51,6 +54,9 @@ void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watch
     scene.BeginLoad();
     BuildGlobals(engine, config);
     Controllers controllers;
+    auto services = std::make_shared<Services>(engine, config);
+    scene.CreateObject("Services").AddComponent<ServiceHost>().services = services;
+    controllers.services = services.get();
     controllers.audioManager = &BuildAudio(engine);
     controllers.scoreManager = &scene.CreateObject("ScoreManager").AddComponent<game::ScoreManager>();
     controllers.uiManager = &scene.CreateObject("UIManager").AddComponent<game::UIManager>();

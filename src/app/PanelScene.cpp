@@ -1,9 +1,9 @@
 #include <functional>
 #include <string>
 
-#include "app/PlatformServices.h"
 #include "app/SceneParts.h"
 #include "app/ScreenStyle.h"
+#include "app/Services.h"
 #include "app/UiKit.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -287,7 +287,7 @@ void BuildPanels(engine::Engine& engine, const Controllers& controllers, const S
     UiKit ui(engine);
     engine::Scene& scene = engine.scene();
     engine::GameObject& registryObject = scene.CreateObject("SharedUIManager");
-    engine::UrlOpener& opener = *registryObject.AddComponent<PlatformServices>().urlOpener;
+    engine::UrlOpener& opener = controllers.services->urlOpener;
 
     engine::GameObject& canvas = scene.CreateObject("PanelCanvas", &registryObject);
     canvas.AddComponent<engine::Canvas>().sortingOrder = kPanelsSortingOrder;

@@ -20,11 +20,14 @@ class UIManager;
 namespace app {
 
 // The controllers the screens are wired to, built first so the buttons can point at them.
+struct Services;
+
 struct Controllers {
     game::GameManager* gameManager = nullptr;
     game::UIManager* uiManager = nullptr;
     game::ScoreManager* scoreManager = nullptr;
     game::AudioManager* audioManager = nullptr;
+    Services* services = nullptr;  // the embedded online services and platform services, one set per scene
 };
 
 // The screens built by BuildScreens, for the parts of the scene that add to them.
