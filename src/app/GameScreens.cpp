@@ -21,22 +21,7 @@ namespace {
 
 engine::Text& Headline(UiKit& ui, const std::string& name, engine::GameObject& parent, const Place& place,
                        const std::string& text, int size, engine::Color color = kWhite) {
-    engine::Text& label = ui.Label(name, parent, place, text, size, color);
-    label.shadowColor = kShadow;
-    label.effectDistance = {3.0f, -4.0f};
-    return label;
-}
-
-// A rounded card with a coloured header strip carrying its title.
-engine::GameObject& Card(UiKit& ui, const std::string& name, engine::GameObject& parent, engine::Vec2 size,
-                         const std::string& title) {
-    engine::GameObject& card =
-        ui.Image(name, parent, {kCentre, {0.0f, 0.0f}, size}, "panel", true).gameObject();
-    engine::GameObject& header =
-        ui.Image(name + "Header", card, {kTop, {0.0f, 0.0f}, {size.x * 0.8f, 96.0f}}, "panel_header", true)
-            .gameObject();
-    Headline(ui, name + "Title", header, {kCentre, {0.0f, 4.0f}, {size.x * 0.8f, 96.0f}}, title, 52);
-    return card;
+    return UiKit::Shadowed(ui.Label(name, parent, place, text, size, color));
 }
 
 // Pops in (scale 0 to a little over 1 and back) and fades away after a moment.
@@ -124,7 +109,7 @@ ScreenRefs BuildScreens(engine::Engine& engine, const Controllers& c, const Game
 
     engine::GameObject& pause = ui.Stretch("Pause", gameplay);
     ui.Shade("PauseShade", pause, kDim);
-    engine::GameObject& pauseCard = Card(ui, "PausePanel", pause, {540.0f, 540.0f}, "PAUSED");
+    engine::GameObject& pauseCard = *ui.MakeCard("PausePanel", pause, {540.0f, 540.0f}, "PAUSED").card;
     ui.TextButton("ResumeButton", pauseCard, {kCentre, {0.0f, 60.0f}, {380.0f, 110.0f}}, "button_green",
                   "RESUME", "icon_resume", [&screens] { screens.HidePauseMenu(); });
     ui.TextButton("RestartButton", pauseCard, {kCentre, {0.0f, -65.0f}, {380.0f, 110.0f}}, "button_orange",
@@ -136,7 +121,7 @@ ScreenRefs BuildScreens(engine::Engine& engine, const Controllers& c, const Game
 
     engine::GameObject& over = ui.Stretch("GameOver", canvas);
     ui.Shade("GameOverShade", over, kDim);
-    engine::GameObject& card = Card(ui, "GameOverPanel", over, {580.0f, 820.0f}, "GAME OVER");
+    engine::GameObject& card = *ui.MakeCard("GameOverPanel", over, {580.0f, 820.0f}, "GAME OVER").card;
     ui.Label("ScoreCaption", card, {kTop, {-130.0f, -150.0f}, {240.0f, 50.0f}}, "SCORE", 34, UiKit::kInk);
     ui.Label("BestCaption", card, {kTop, {130.0f, -150.0f}, {240.0f, 50.0f}}, "BEST", 34, UiKit::kInk);
     c.scoreManager->currentScoreGameOverLabel =

@@ -49,16 +49,9 @@ Overlay MakeOverlay(UiKit& ui, engine::GameObject& canvas, const std::string& na
     overlay.root = &ui.Stretch(name, canvas);
     overlay.root->AddComponent<engine::CanvasGroup>();
     ui.Shade(name + "Shade", *overlay.root, kDim);
-    overlay.card =
-        &ui.Image(name + "Card", *overlay.root, {kCentre, {0.0f, 0.0f}, size}, "panel", true).gameObject();
-    engine::GameObject& header = ui.Image(name + "Header", *overlay.card,
-                                          {kTop, {0.0f, 0.0f}, {size.x * 0.8f, 96.0f}}, "panel_header", true)
-                                     .gameObject();
-    overlay.title =
-        &ui.Label(name + "Title", header, {kCentre, {0.0f, 4.0f}, {size.x * 0.76f, 96.0f}}, title, 46);
-    overlay.title->shadowColor = kShadow;
-    overlay.title->effectDistance = {3.0f, -4.0f};
-    overlay.title->bestFit = true;
+    const UiKit::Card card = ui.MakeCard(name + "Card", *overlay.root, size, title, 46);
+    overlay.card = card.card;
+    overlay.title = card.title;
     return overlay;
 }
 

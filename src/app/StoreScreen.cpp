@@ -37,27 +37,6 @@ std::function<void()> WithClick(std::function<void()> action) {
     };
 }
 
-engine::Text& Shadowed(engine::Text& label) {
-    label.shadowColor = kShadow;
-    label.effectDistance = {3.0f, -4.0f};
-    return label;
-}
-
-// A card with a header strip and title, like the other panels of the game.
-engine::GameObject& Card(UiKit& ui, const std::string& name, engine::GameObject& parent, engine::Vec2 size,
-                         const std::string& title) {
-    engine::GameObject& card =
-        ui.Image(name, parent, {kCentre, {0.0f, 0.0f}, size}, "panel", true).gameObject();
-    engine::GameObject& header =
-        ui.Image(name + "Header", card, {kTop, {0.0f, 0.0f}, {size.x * 0.8f, 96.0f}}, "panel_header", true)
-            .gameObject();
-    engine::Text& caption = Shadowed(
-        ui.Label(name + "Title", header, {kCentre, {0.0f, 4.0f}, {size.x * 0.76f, 96.0f}}, title, 50));
-    caption.bestFit = true;
-    caption.wrap = false;
-    return card;
-}
-
 engine::GameObject& BuildCell(UiKit& ui, engine::GameObject& grid, int index, engine::RenderSystem& render) {
     const int column = index % kColumns;
     const int row = index / kColumns;
@@ -96,7 +75,8 @@ engine::GameObject& BuildCell(UiKit& ui, engine::GameObject& grid, int index, en
 engine::GameObject& BuildLowBalance(UiKit& ui, engine::GameObject& canvas, economy::store& tabs) {
     engine::GameObject& root = ui.Stretch("LowBalancePanel", canvas);
     ui.Shade("LowBalanceShade", root, kDim);
-    engine::GameObject& card = Card(ui, "LowBalanceCard", root, {540.0f, 520.0f}, "NOT ENOUGH COINS");
+    engine::GameObject& card =
+        *ui.MakeCard("LowBalanceCard", root, {540.0f, 520.0f}, "NOT ENOUGH COINS").card;
     ui.Image("LowBalanceIcon", card, {kTop, {0.0f, -175.0f}, {110.0f, 110.0f}}, "icon_coin");
     auto& message = ui.Label("LowBalanceMessage", card, {kCentre, {0.0f, -10.0f}, {440.0f, 110.0f}},
                              "Watch a video in the coins tab to earn more.", 34, UiKit::kInk);
@@ -137,13 +117,13 @@ StoreScreen BuildStoreScreen(engine::Engine& engine, UiKit& ui, game::UIManager&
 
     engine::GameObject& root = ui.Stretch("Store", canvas);
     ui.Shade("StoreShade", root, kDim);
-    engine::GameObject& card = Card(ui, "StorePanel", root, {660.0f, 1060.0f}, "STORE");
+    engine::GameObject& card = *ui.MakeCard("StorePanel", root, {660.0f, 1060.0f}, "STORE").card;
     ui.RoundButton("StoreCloseButton", card, {kTopRight, {-24.0f, -24.0f}, {90.0f, 90.0f}}, "icon_close",
                    WithClick([&root] { root.SetActive(false); }));
 
     engine::GameObject& balance = ui.Node("StoreBalance", card, {kTop, {0.0f, -150.0f}, {300.0f, 70.0f}});
     ui.Image("StoreBalanceIcon", balance, {{0.0f, 0.5f}, {40.0f, 0.0f}, {60.0f, 60.0f}}, "icon_coin");
-    store.coinLabel = &Shadowed(
+    store.coinLabel = &UiKit::Shadowed(
         ui.Label("StoreCoinLabel", balance, {kCentre, {30.0f, 0.0f}, {220.0f, 70.0f}}, "0", 54, kGold));
 
     auto& tabs = root.AddComponent<economy::store>();
@@ -153,8 +133,8 @@ StoreScreen BuildStoreScreen(engine::Engine& engine, UiKit& ui, game::UIManager&
                       WithClick(std::move(open)));
         auto& mark =
             ui.Image(name + "Selected", card, {kTop, {x, -245.0f}, {270.0f, 90.0f}}, "button_orange", true);
-        Shadowed(ui.Label(name + "SelectedCaption", mark.gameObject(),
-                          {kCentre, {0.0f, 4.0f}, {250.0f, 90.0f}}, caption, 38));
+        UiKit::Shadowed(ui.Label(name + "SelectedCaption", mark.gameObject(),
+                                 {kCentre, {0.0f, 4.0f}, {250.0f, 90.0f}}, caption, 38));
         return &mark.gameObject();
     };
     tabs.Coinsselected = tab("CoinsTab", -140.0f, "COINS", "icon_coin", [&tabs] { tabs.ShowCoins(); });

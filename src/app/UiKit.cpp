@@ -1,5 +1,7 @@
 #include "app/UiKit.h"
 
+#include "app/ScreenStyle.h"
+
 #include "engine/core/Engine.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
@@ -67,6 +69,27 @@ engine::Button& UiKit::TextButton(const std::string& name, engine::GameObject& p
     button.onClick = std::move(onClick);
     button.targetGraphic = &face;
     return button;
+}
+
+UiKit::Card UiKit::MakeCard(const std::string& name, engine::GameObject& parent, engine::Vec2 size,
+                            const std::string& title, int titleSize) {
+    engine::GameObject& card =
+        Image(name, parent, {{0.5f, 0.5f}, {0.0f, 0.0f}, size}, "panel", true).gameObject();
+    engine::GameObject& header =
+        Image(name + "Header", card, {{0.5f, 1.0f}, {0.0f, 0.0f}, {size.x * 0.8f, 96.0f}}, "panel_header",
+              true)
+            .gameObject();
+    engine::Text& caption = Shadowed(Label(
+        name + "Title", header, {{0.5f, 0.5f}, {0.0f, 4.0f}, {size.x * 0.76f, 96.0f}}, title, titleSize));
+    caption.bestFit = true;
+    caption.wrap = false;
+    return {&card, &caption};
+}
+
+engine::Text& UiKit::Shadowed(engine::Text& label) {
+    label.shadowColor = kShadow;
+    label.effectDistance = {3.0f, -4.0f};
+    return label;
 }
 
 engine::Button& UiKit::RoundButton(const std::string& name, engine::GameObject& parent, const Place& place,

@@ -39,6 +39,17 @@ public:
     engine::Button& TextButton(const std::string& name, engine::GameObject& parent, const Place& place,
                                const std::string& sprite, const std::string& caption, const std::string& icon,
                                std::function<void()> onClick);
+    // A rounded card with a coloured header strip carrying its title (shrunk to fit), centred on its
+    // parent; the header and title are named after the card.
+    struct Card {
+        engine::GameObject* card;
+        engine::Text* title;
+    };
+    Card MakeCard(const std::string& name, engine::GameObject& parent, engine::Vec2 size,
+                  const std::string& title, int titleSize = 50);
+    // A drop shadow under a label, as the headlines of every screen have.
+    static engine::Text& Shadowed(engine::Text& label);
+
     // A round button with an icon in the middle.
     engine::Button& RoundButton(const std::string& name, engine::GameObject& parent, const Place& place,
                                 const std::string& icon, std::function<void()> onClick);
