@@ -151,16 +151,8 @@ void AssetsManager::PurchaseRefused(const CoinChange& change, bool failed) {
 }
 
 void AssetsManager::BuyBottle_ads() {
-    auto* ads = monetisation::AdmobBanner::admob();
-    if (!ads || !ads->isloaded()) {
-        if (panels::InfoDialog* dialog = Dialog()) {
-            dialog->ShowAsInfo("Advertisement", "Ads Not Ready....Please Try Again Later", nullptr);
-        } else {
-            engine::LogWarning("Advertisement: Ads Not Ready....Please Try Again Later");
-        }
-        return;
-    }
-    ads->showshopReward([this, alive = Alive()](bool rewarded) {
+    if (!monetisation::RewardedVideoReady(Dialog())) return;
+    monetisation::AdmobBanner::admob()->showshopReward([this, alive = Alive()](bool rewarded) {
         if (!alive() || !rewarded || Balls.empty()) return;
         const int index = engine().random.Range(0, static_cast<int>(Balls.size()));
         BuyManager(ItemCatalog::kMode, 0, index);

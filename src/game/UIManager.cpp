@@ -16,7 +16,6 @@
 #include "game/GameManager.h"
 #include "game/ScoreManager.h"
 #include "monetisation/AdmobBanner.h"
-#include "panels/InfoDialog.h"
 
 namespace game {
 
@@ -108,19 +107,8 @@ engine::Routine UIManager::Watchadsend() {
     ShowMainMenu();
 }
 
-bool UIManager::AdvertReady() {
-    auto* ads = monetisation::AdmobBanner::admob();
-    if (ads && ads->isloaded()) return true;
-    if (popUpPanel) {
-        popUpPanel->ShowAsInfo(kAdvertTitle, kAdsNotReady, nullptr);
-    } else {
-        engine::LogWarning(std::string(kAdvertTitle) + ": " + kAdsNotReady);
-    }
-    return false;
-}
-
 void UIManager::WatchAdsForContinue() {
-    if (!AdvertReady()) return;
+    if (!monetisation::RewardedVideoReady(popUpPanel)) return;
     monetisation::AdmobBanner::admob()->showrewarded([this](bool rewarded) {
         if (!rewarded) return;
         gameState = GameState::PLAYING;
@@ -133,7 +121,7 @@ void UIManager::WatchAdsForContinue() {
 }
 
 void UIManager::Watchadsforcoins() {
-    if (!AdvertReady()) return;
+    if (!monetisation::RewardedVideoReady(popUpPanel)) return;
     monetisation::AdmobBanner::admob()->showcoinsReward([this](bool rewarded) {
         if (!rewarded) return;
         if (wallet) {

@@ -37,9 +37,6 @@ public:
     panels::InfoDialog* popUpPanel = nullptr;
     economy::CoinWallet* wallet = nullptr;
 
-    static constexpr const char* kAdvertTitle = "Advertisement";
-    static constexpr const char* kAdsNotReady = "Ads Not Ready....Please Try Again Later";
-
     void Start() override;
 
     void endless();
@@ -56,7 +53,6 @@ public:
 private:
     enum class Screen { MainMenu, Gameplay, GameOver };
     void ShowPanels(Screen screen);
-    bool AdvertReady();
     void ShowCountdown();
 };
 

@@ -1,11 +1,26 @@
 #include "monetisation/AdmobBanner.h"
 
+#include <string>
+
+#include "engine/core/Log.h"
 #include "engine/core/SingleInstance.h"
+#include "panels/InfoDialog.h"
 
 namespace monetisation {
 
 void AdmobBanner::Awake() { engine::ClaimSingleInstance(admob_, *this); }
 
 void AdmobBanner::OnDestroy() { engine::ReleaseSingleInstance(admob_, *this); }
+
+bool RewardedVideoReady(panels::InfoDialog* dialog) {
+    AdmobBanner* ads = AdmobBanner::admob();
+    if (ads && ads->isloaded()) return true;
+    if (dialog) {
+        dialog->ShowAsInfo(kAdvertTitle, kAdsNotReady, nullptr);
+    } else {
+        engine::LogWarning(std::string(kAdvertTitle) + ": " + kAdsNotReady);
+    }
+    return false;
+}
 
 }  // namespace monetisation

@@ -4,6 +4,10 @@
 
 #include "engine/core/Behaviour.h"
 
+namespace panels {
+class InfoDialog;
+}
+
 namespace monetisation {
 
 // The advert controller the game screens talk to. This base knows no advert network: no rewarded video
@@ -32,5 +36,12 @@ protected:
 private:
     static inline AdmobBanner* admob_ = nullptr;
 };
+
+inline constexpr const char* kAdvertTitle = "Advertisement";
+inline constexpr const char* kAdsNotReady = "Ads Not Ready....Please Try Again Later";
+
+// Whether a rewarded video can be played now. When none is ready the player is told so on `dialog`
+// (or, without one, the log says it), and the caller does not ask for the video.
+bool RewardedVideoReady(panels::InfoDialog* dialog);
 
 }  // namespace monetisation
