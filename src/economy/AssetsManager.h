@@ -109,7 +109,6 @@ public:
     // creates or overwrites a document before the player's own values are known.
     bool PlayerDataLoaded() const { return playerDataLoaded_; }
     // Failed reads in a row of the start-up chain (the overlay says so while it retries).
-    int FailedReads() const { return failedReads_; }
 
     static constexpr const char* kPurchaseFailedTitle = "Store";
     static constexpr const char* kPurchaseFailed = "The purchase did not go through. Please try again.";

@@ -61,8 +61,9 @@ void Inventory::UnSelectAll_Bottle() {
 }
 
 void Inventory::setitemstate() {
-    if (!Bottles) return;
-    const AssetsManager& assets = *AssetsManager::assetsManager();
+    const AssetsManager* manager = AssetsManager::assetsManager();
+    if (!Bottles || !manager) return;
+    const AssetsManager& assets = *manager;
     for (std::size_t i = 0; i < assets.Balls.size(); ++i) {
         if (!assets.Balls[i] || assets.Balls[i]->name != gameObject().name) continue;
         thisno = static_cast<int>(i);
