@@ -80,31 +80,26 @@ TweenHandle Tweener::Value(GameObject* owner, float from, float to, float durati
 
 // The vector tweens run a progress value from 0 to 1 and blend from the start captured when they begin.
 // Their setters may keep the raw target: a tween never calls them once its owner is gone.
-TweenHandle Tweener::Scale(GameObject& target, Vec3 to, float duration, Ease ease) {
-    auto start = std::make_shared<Vec3>();
-    TweenHandle handle = Add(&target, 0.0f, 1.0f, duration, [&target, start, to](float p) {
-        target.transform.localScale = Blend(*start, to, p);
+template <class T>
+TweenHandle Tweener::TweenTransform(GameObject& target, T Transform::*field, T to, float duration, Ease ease) {
+    auto start = std::make_shared<T>();
+    TweenHandle handle = Add(&target, 0.0f, 1.0f, duration, [&target, field, start, to](float p) {
+        target.transform.*field = Blend(*start, to, p);
     });
-    Find(handle.Id())->begin = [&target, start] { *start = target.transform.localScale; };
+    Find(handle.Id())->begin = [&target, field, start] { *start = target.transform.*field; };
     return handle.SetEase(ease);
+}
+
+TweenHandle Tweener::Scale(GameObject& target, Vec3 to, float duration, Ease ease) {
+    return TweenTransform(target, &Transform::localScale, to, duration, ease);
 }
 
 TweenHandle Tweener::Move(GameObject& target, Vec3 to, float duration, Ease ease) {
-    auto start = std::make_shared<Vec3>();
-    TweenHandle handle = Add(&target, 0.0f, 1.0f, duration, [&target, start, to](float p) {
-        target.transform.localPosition = Blend(*start, to, p);
-    });
-    Find(handle.Id())->begin = [&target, start] { *start = target.transform.localPosition; };
-    return handle.SetEase(ease);
+    return TweenTransform(target, &Transform::localPosition, to, duration, ease);
 }
 
 TweenHandle Tweener::Rotate(GameObject& target, float toDegrees, float duration, Ease ease) {
-    auto start = std::make_shared<float>();
-    TweenHandle handle = Add(&target, 0.0f, 1.0f, duration, [&target, start, toDegrees](float p) {
-        target.transform.localRotation = Blend(*start, toDegrees, p);
-    });
-    Find(handle.Id())->begin = [&target, start] { *start = target.transform.localRotation; };
-    return handle.SetEase(ease);
+    return TweenTransform(target, &Transform::localRotation, toDegrees, duration, ease);
 }
 
 void Tweener::Cancel(std::uint64_t id) {

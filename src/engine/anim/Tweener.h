@@ -75,6 +75,9 @@ private:
     struct Tween;
 
     TweenHandle Add(GameObject* owner, float from, float to, float duration, Setter setter);
+    // Runs a field of the target's transform from its value when the tween begins to `to`.
+    template <class T>
+    TweenHandle TweenTransform(GameObject& target, T Transform::*field, T to, float duration, Ease ease);
     Tween* Find(std::uint64_t id);
     const Tween* Find(std::uint64_t id) const;
     enum class Step { Running, Finished, Gone };
