@@ -47,7 +47,7 @@ void VideoPlayer::Prepare() {
             Fail(result.error);
             return;
         }
-        stream_ = std::make_shared<VideoStream>(result.data, isLooping);
+        stream_ = std::make_shared<VideoStream>(result.data, isLooping, &engine().mainThread);
     });
 }
 

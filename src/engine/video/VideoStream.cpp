@@ -4,8 +4,18 @@
 
 namespace engine {
 
-VideoStream::VideoStream(std::vector<std::uint8_t> clip, bool loop)
-    : thread_([this, clip = std::move(clip), loop]() mutable { Run(std::move(clip), loop); }) {}
+VideoStream::VideoStream(std::vector<std::uint8_t> clip, bool loop, MainThreadQueue* queue)
+    : queue_(queue), thread_() {
+    if (queue_) queue_->Expect();
+    thread_ = std::thread([this, clip = std::move(clip), loop]() mutable { Run(std::move(clip), loop); });
+}
+
+// Called once from the decoding thread: the first picture is in, or there will be none.
+void VideoStream::FirstPictureSettled() {
+    if (firstSettled_) return;
+    firstSettled_ = true;
+    if (queue_) queue_->PostExpected([] {});
+}
 
 VideoStream::~VideoStream() {
     {
@@ -50,18 +60,22 @@ void VideoStream::Run(std::vector<std::uint8_t> clip, bool loop) {
             {
                 std::unique_lock lock(mutex_);
                 room_.wait(lock, [this] { return stopping_ || frames_.size() < kFramesAhead; });
-                if (stopping_) return;
+                if (stopping_) break;
             }
             VideoFrame frame;
-            if (!decoder.Next(frame)) return;
-            std::lock_guard lock(mutex_);
-            frames_.push_back(std::move(frame));
+            if (!decoder.Next(frame)) break;
+            {
+                std::lock_guard lock(mutex_);
+                frames_.push_back(std::move(frame));
+            }
+            FirstPictureSettled();
         }
     } catch (const std::exception& error) {
         // The decoding thread must not take the game down: the tile just stops showing the clip.
         std::lock_guard lock(mutex_);
         error_ = error.what();
     }
+    FirstPictureSettled();
 }
 
 }  // namespace engine

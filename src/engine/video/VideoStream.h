@@ -9,17 +9,20 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/MainThreadQueue.h"
 #include "engine/video/VideoDecoder.h"
 
 namespace engine {
 
 // Runs a VideoDecoder on its own thread, keeping a few frames decoded ahead of playback so the frame
-// loop only copies a finished picture. Stops (and joins) when destroyed.
+// loop only copies a finished picture. Stops (and joins) when destroyed. With a main-thread queue, the
+// first picture (or the failure) is work that queue expects, so a headless run sees the clip start on
+// the same frame however long the decoding took.
 class VideoStream {
 public:
     static constexpr std::size_t kFramesAhead = 6;
 
-    VideoStream(std::vector<std::uint8_t> clip, bool loop);
+    VideoStream(std::vector<std::uint8_t> clip, bool loop, MainThreadQueue* queue = nullptr);
     ~VideoStream();
     VideoStream(const VideoStream&) = delete;
     VideoStream& operator=(const VideoStream&) = delete;
@@ -33,6 +36,7 @@ public:
 
 private:
     void Run(std::vector<std::uint8_t> clip, bool loop);
+    void FirstPictureSettled();
 
     mutable std::mutex mutex_;
     std::condition_variable room_;
@@ -40,6 +44,8 @@ private:
     std::optional<std::pair<int, int>> size_;
     std::optional<std::string> error_;
     bool stopping_ = false;
+    MainThreadQueue* queue_;
+    bool firstSettled_ = false;
     std::thread thread_;
 };
 
