@@ -62,10 +62,7 @@ void OurGame::Error(engine::VideoPlayer& source, const std::string& message) {
     }(*this, delay));
 }
 
-void OurGame::getimage() {
-    iconShown_ = appimage_url;
-    StartCoroutine(GetImage(appimage_url));
-}
+void OurGame::getimage() { StartCoroutine(GetImage(appimage_url)); }
 
 engine::Routine OurGame::GetImage(std::string address) {
     if (!downloader) co_return;
@@ -83,6 +80,8 @@ engine::Routine OurGame::GetImage(std::string address) {
         co_return;
     }
     if (appimage) appimage->sprite = std::move(picture);
+    // Only a shown icon counts: a failed or cut-short download is tried again when the tile reappears.
+    iconShown_ = address;
 }
 
 engine::Routine OurGame::changetext() {
