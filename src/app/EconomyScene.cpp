@@ -16,7 +16,7 @@
 #include "game/AudioManager.h"
 #include "game/ScoreManager.h"
 #include "game/UIManager.h"
-#include "identity/LoadingOverlay.h"
+#include "panels/LoadingOverlay.h"
 #include "identity/PlayFabAuthentication.h"
 
 namespace app {
@@ -34,7 +34,7 @@ engine::GameObject& BuildLoadingScreen(engine::Engine& engine, UiKit& ui) {
     canvas.AddComponent<engine::Canvas>().sortingOrder = kLoadingSortingOrder;
     engine::GameObject& root = ui.Stretch("LoadingScreen", canvas);
     ui.Shade("LoadingCover", root, kCover);
-    auto& overlay = root.AddComponent<identity::LoadingOverlay>();
+    auto& overlay = root.AddComponent<panels::LoadingOverlay>();
     overlay.spinner =
         &ui.Image("LoadingScreenSpinner", root, {kCentre, {0.0f, 60.0f}, {150.0f, 150.0f}}, "icon_spinner")
              .gameObject();
@@ -113,6 +113,8 @@ void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const 
     engine::GameObject& assetsObject = scene.CreateObject("AssetsManager", &root);
     auto& assets = assetsObject.AddComponent<economy::AssetsManager>();
     assets.db = &services->documents;
+    assets.loadingScreen = &loading;
+    assets.socialUserName = [&auth] { return auth.FacebookUserName; };
 
     game::UIManager& screensManager = *controllers.uiManager;
     const StoreScreen store = BuildStoreScreen(engine, ui, screensManager, assets, config.adsreward);

@@ -63,7 +63,7 @@ void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watch
     controllers.gameManager = &scene.CreateObject("GameManager").AddComponent<game::GameManager>();
     controllers.gameManager->uIManager = controllers.uiManager;
     controllers.gameManager->scoreManager = controllers.scoreManager;
-    scene.CreateObject("Adverts").AddComponent<monetisation::AdmobBanner>();
+    controllers.adverts = &scene.CreateObject("Adverts").AddComponent<monetisation::AdmobBanner>();
     scene.CreateObject("Keyboard").AddComponent<KeyboardShortcuts>().uIManager = controllers.uiManager;
     BuildWorld(engine, controllers);
     const ScreenRefs screens = BuildScreens(engine, controllers, config);

@@ -21,6 +21,7 @@
 #include "game/UIAnimation.h"
 #include "game/UIManager.h"
 #include "game/home.h"
+#include "monetisation/AdmobBanner.h"
 #include "panels/ConfirmBuyPopUp.h"
 #include "panels/ConsentPanel.h"
 #include "panels/LoadingPanel.h"
@@ -144,10 +145,14 @@ panels::ConfirmBuyPopUp& BuildBuyPanel(UiKit& ui, engine::GameObject& canvas) {
     return panel;
 }
 
-panels::ConsentPanel& BuildConsent(UiKit& ui, engine::GameObject& canvas, engine::UrlOpener& opener) {
+panels::ConsentPanel& BuildConsent(UiKit& ui, engine::GameObject& canvas, engine::UrlOpener& opener,
+                                   const GameConfig& config, monetisation::AdmobBanner* adverts) {
     const Overlay o = MakeOverlay(ui, canvas, "ConsentPanel", {600.0f, 780.0f}, "YOUR PRIVACY");
     auto& panel = Attach<panels::ConsentPanel>(o);
     panel.urlOpener = &opener;
+    panel.privacyPolicyUrl = config.privacyPolicyUrl;
+    // Either answer lets the advert controller ask for its first interstitial.
+    if (adverts) panel.SubscribeAnswered([adverts](bool) { adverts->RequestInterstitial(); });
     ui.Image("ConsentIcon", *o.card, {kTop, {0.0f, -170.0f}, {120.0f, 120.0f}}, "icon_privacy");
     Body(ui, "ConsentMessage", *o.card, {kCentre, {0.0f, 45.0f}, {520.0f, 230.0f}},
          "May we use data from this device to show ads that suit you? You can play either way.", 40);
@@ -288,7 +293,7 @@ void BuildPanels(engine::Engine& engine, const Controllers& controllers, const S
     auto& registry = registryObject.AddComponent<panels::SharedUIManager>();
     registry._loadingPanel = &BuildLoading(ui, canvas);
     registry._ratingPopUp = &BuildRating(ui, canvas, opener, config);
-    registry._consentPanel = &BuildConsent(ui, canvas, opener);
+    registry._consentPanel = &BuildConsent(ui, canvas, opener, config, controllers.adverts);
     registry._confirmbuypanel = &BuildBuyPanel(ui, canvas);
     registry._popUpPanel = &BuildPopUp(ui, canvas);
 

@@ -17,6 +17,10 @@ class ScoreManager;
 class UIManager;
 }  // namespace game
 
+namespace monetisation {
+class AdmobBanner;
+}
+
 namespace app {
 
 // The controllers the screens are wired to, built first so the buttons can point at them.
@@ -27,6 +31,7 @@ struct Controllers {
     game::UIManager* uiManager = nullptr;
     game::ScoreManager* scoreManager = nullptr;
     game::AudioManager* audioManager = nullptr;
+    monetisation::AdmobBanner* adverts = nullptr;
     Services* services = nullptr;  // the embedded online services and platform services, one set per scene
 };
 

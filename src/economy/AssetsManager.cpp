@@ -9,8 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Text.h"
-#include "identity/LoadingOverlay.h"
-#include "identity/PlayFabAuthentication.h"
+#include "panels/LoadingOverlay.h"
 #include "panels/ConsentPanel.h"
 #include "panels/RatingPopUp.h"
 #include "panels/SharedUIManager.h"
@@ -46,10 +45,7 @@ void AssetsManager::SetConsentActive(engine::SettingsStore& store, bool consent)
     store.SetInt(PrefKeys::kConsentActive, consent ? 1 : 0);
 }
 
-std::string AssetsManager::PlayerDocumentId() {
-    const GlobalValues& globals = *GlobalValues::Instance();
-    return globals.PlayerName + "_" + globals.myPlayfabId;
-}
+std::string AssetsManager::PlayerDocumentId() { return GlobalValues::Instance()->session.DocumentId(); }
 
 void AssetsManager::Awake() {
     if (OurGameTile) OurGameTile->SetActive(false);
@@ -82,20 +78,17 @@ std::vector<std::string> AssetsManager::CellNames() const {
 }
 
 void AssetsManager::ShowOverlay(bool shown) {
-    auto* auth = identity::PlayFabAuthentication::playfabauth();
-    if (auth && auth->loadingScreen) auth->loadingScreen->SetActive(shown);
+    if (loadingScreen) loadingScreen->SetActive(shown);
 }
 
-bool AssetsManager::OverlayShown() const {
-    auto* auth = identity::PlayFabAuthentication::playfabauth();
-    return auth && auth->loadingScreen && auth->loadingScreen->ActiveSelf();
+bool AssetsManager::OverlayShown() const { return loadingScreen && loadingScreen->ActiveSelf(); }
+
+panels::LoadingOverlay* AssetsManager::Overlay() const {
+    return loadingScreen ? loadingScreen->GetComponent<panels::LoadingOverlay>() : nullptr;
 }
 
 engine::Routine AssetsManager::Waituntill() {
-    co_await engine::WaitUntil{[] {
-        const GlobalValues& globals = *GlobalValues::Instance();
-        return !globals.PlayerName.empty() && !globals.myPlayfabId.empty();
-    }};
+    co_await engine::WaitUntil{[] { return GlobalValues::Instance()->session.Active(); }};
     if (HaveInvent) {
         GetItems();
     } else {
@@ -140,21 +133,13 @@ engine::Routine AssetsManager::LoadingDeactivate() {
 void AssetsManager::ReadSucceeded() {
     if (failedReads_ == 0) return;
     failedReads_ = 0;
-    auto* auth = identity::PlayFabAuthentication::playfabauth();
-    if (auto* overlay = auth && auth->loadingScreen
-                            ? auth->loadingScreen->GetComponent<identity::LoadingOverlay>()
-                            : nullptr)
-        overlay->ClearProblem();
+    if (auto* overlay = Overlay()) overlay->ClearProblem();
 }
 
 void AssetsManager::RetryRead(ReadStep step, const platform::ServiceError& error) {
     engine::LogError(Faulted(error));
     const float delay = RetryPolicy::Delay(++failedReads_);
-    auto* auth = identity::PlayFabAuthentication::playfabauth();
-    if (auto* overlay = auth && auth->loadingScreen
-                            ? auth->loadingScreen->GetComponent<identity::LoadingOverlay>()
-                            : nullptr)
-        overlay->ShowProblem(RetryPolicy::Message(ReadProblem(step == ReadStep::Items), delay));
+    if (auto* overlay = Overlay()) overlay->ShowProblem(RetryPolicy::Message(ReadProblem(step == ReadStep::Items), delay));
     StartCoroutine(RetryAfter(step, delay));
 }
 
@@ -175,10 +160,9 @@ engine::Routine AssetsManager::RetryAfter(ReadStep step, float delay) {
 }
 
 void AssetsManager::SetPlayerData() {
-    auto* auth = identity::PlayFabAuthentication::playfabauth();
     std::optional<std::string> socialName;
-    if (auth && !auth->FacebookUserName.empty()) socialName = auth->FacebookUserName;
-    data = FirebaseData::NewPlayer(socialName, GlobalValues::Instance()->myPlayfabId);
+    if (socialUserName && !socialUserName().empty()) socialName = socialUserName();
+    data = FirebaseData::NewPlayer(socialName, GlobalValues::Instance()->session.myPlayfabId());
     db->Set(
         kCollection, PlayerDocumentId(), data.ToDocument(), platform::docdb::SetOptions::Merge,
         [this, alive = Alive()](const platform::EmptyResult&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +20,8 @@ class Text;
 }  // namespace engine
 namespace panels {
 class InfoDialog;
-}
+class LoadingOverlay;
+}  // namespace panels
 namespace platform::docdb {
 class DocumentDatabase;
 }
@@ -64,6 +66,12 @@ public:
     panels::InfoDialog* popUpPanel =
         nullptr;  // says when a purchase could not be made; default: the shared one
 
+    // The start-up's loading overlay (the sign-in shows it first), set by the scene.
+    engine::GameObject* loadingScreen = nullptr;
+    // The social network's name of the signed-in player, empty when none; a new player's document
+    // takes it. Handed in by the scene.
+    std::function<std::string()> socialUserName;
+
     // Services, set by the scene.
     platform::docdb::DocumentDatabase* db = nullptr;
 
@@ -80,7 +88,7 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    // The player document's id: display name, an underscore, backend id, taken afresh at every access.
+    // The signed-in player's document id, as the session fixed it.
     static std::string PlayerDocumentId();
 
     void SetPlayerData();
@@ -136,6 +144,7 @@ private:
     panels::InfoDialog* Dialog() const;
     void ShowOverlay(bool shown);
     bool OverlayShown() const;
+    panels::LoadingOverlay* Overlay() const;
     std::function<bool()> Alive() const;
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

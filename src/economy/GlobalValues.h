@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/PlayerSession.h"
 #include "engine/core/Behaviour.h"
 
 namespace engine {
@@ -22,9 +23,9 @@ public:
     static constexpr const char* kStarterBottle = "Cube01";
 
     bool loggedIn = false;
-    std::string PlayerName;
+    // The signed-in player's name, backend id and document id (PlayerName(), myPlayfabId()).
+    PlayerSession session;
     std::shared_ptr<engine::Sprite> userI;
-    std::string myPlayfabId;
     std::string currentBottle;
     std::string CurrentTrophy = "0";
     int position1 = 0;

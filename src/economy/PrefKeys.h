@@ -1,12 +1,14 @@
 #pragma once
 
+#include "panels/PromptKeys.h"
+
 namespace economy {
 
 // Every key the game keeps in the device's settings store.
 struct PrefKeys {
-    static constexpr const char* kConsentActive = "ConsentActive";
-    static constexpr const char* kOpening = "Opening";
-    static constexpr const char* kRated = "Rated";
+    static constexpr const char* kConsentActive = panels::PromptKeys::kConsentActive;
+    static constexpr const char* kOpening = panels::PromptKeys::kOpening;
+    static constexpr const char* kRated = panels::PromptKeys::kRated;
     static constexpr const char* kHighScore = "HighScore";
     static constexpr const char* kMuteMusic = "MuteMusic";
     static constexpr const char* kMuteEfx = "MuteEfx";

@@ -11,7 +11,7 @@
 #include "engine/net/Downloader.h"
 #include "engine/net/PictureDecoder.h"
 #include "engine/storage/SettingsStore.h"
-#include "identity/LoadingOverlay.h"
+#include "panels/LoadingOverlay.h"
 #include "identity/SocialClient.h"
 #include "platform/backend/GameBackend.h"
 
@@ -27,8 +27,8 @@ namespace backend = platform::backend;
 constexpr const char* kSignInProblem = "Cannot reach the game service.";
 constexpr const char* kNameProblem = "Cannot set up your guest profile.";
 
-LoadingOverlay* OverlayOf(engine::GameObject* screen) {
-    return screen ? screen->GetComponent<LoadingOverlay>() : nullptr;
+panels::LoadingOverlay* OverlayOf(engine::GameObject* screen) {
+    return screen ? screen->GetComponent<panels::LoadingOverlay>() : nullptr;
 }
 
 }  // namespace
@@ -78,14 +78,18 @@ void PlayFabAuthentication::ReturningSignIn() {
         [this, alive = Alive()](const backend::LoginResult& result) {
             if (!alive()) return;
             GlobalValues& globals = *GlobalValues::Instance();
-            globals.myPlayfabId = result.PlayFabId;
             const auto& profile = result.InfoResultPayload.PlayerProfile;
-            globals.PlayerName = profile ? profile->DisplayName : "";
+            const std::string shownName = profile ? profile->DisplayName : "";
+            if (!shownName.empty()) globals.session.Begin(result.PlayFabId, shownName);
             SignInSucceeded(result);
             backend->GetPlayerProfile(
                 {},
                 [alive](const backend::GetPlayerProfileResult& reply) {
-                    if (alive()) GlobalValues::Instance()->PlayerName = reply.PlayerProfile.DisplayName;
+                    // The session keeps the name it began with: the player's document is filed under it.
+                    const auto& session = GlobalValues::Instance()->session;
+                    if (alive() && session.Active() && reply.PlayerProfile.DisplayName != session.PlayerName())
+                        engine::LogWarning("the profile's name differs from this session's; keeping '" +
+                                           session.PlayerName() + "'");
                 },
                 [](const platform::ServiceError& error) {
                     engine::LogError("GetPlayerProfile failed: " + FormatPlayFabError(&error));
@@ -100,7 +104,7 @@ void PlayFabAuthentication::ReturningSignIn() {
                 nullptr);
             // An account whose guest name never got stored (a start cut short) would leave the player
             // without a document id for good: give it one now.
-            if (globals.PlayerName.empty())
+            if (shownName.empty())
                 SendGuestName(MakeGuestName(std::random_device{}()), result.PlayFabId);
             globals.loggedIn = true;
         },
@@ -128,8 +132,7 @@ void PlayFabAuthentication::LoginWithDeviceID() {
             if (result.NewlyCreated || shownName.empty()) {
                 SendGuestName(MakeGuestName(std::random_device{}()), result.PlayFabId);
             } else {
-                globals.PlayerName = shownName;
-                globals.myPlayfabId = result.PlayFabId;
+                globals.session.Begin(result.PlayFabId, shownName);
             }
             if (result.NewlyCreated) {
                 backend->UpdateAvatarUrl(
@@ -163,8 +166,7 @@ void PlayFabAuthentication::SendGuestName(const std::string& name, const std::st
             if (!alive()) return;
             failedNameUpdates_ = 0;
             if (auto* overlay = OverlayOf(loadingScreen)) overlay->ClearProblem();
-            GlobalValues::Instance()->PlayerName = reply.DisplayName;
-            GlobalValues::Instance()->myPlayfabId = playFabId;
+            GlobalValues::Instance()->session.Begin(playFabId, reply.DisplayName);
         },
         [this, name, playFabId, alive = Alive()](const platform::ServiceError& error) {
             if (!alive()) return;

@@ -1,21 +1,21 @@
 #include "panels/RatingButton.h"
 
-#include "economy/PrefKeys.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/storage/SettingsStore.h"
+#include "panels/PromptKeys.h"
 #include "engine/ui/Button.h"
 
 namespace panels {
 
 bool RatingButton::Rated(const engine::SettingsStore& store) {
-    return store.GetInt(economy::PrefKeys::kRated, 0) == 1;
+    return store.GetInt(PromptKeys::kRated, 0) == 1;
 }
 
 void RatingButton::SetRated(engine::SettingsStore& store, bool rated) {
-    store.SetInt(economy::PrefKeys::kRated, rated ? 1 : 0);
+    store.SetInt(PromptKeys::kRated, rated ? 1 : 0);
 }
 
 void RatingButton::OpenUrl(engine::SettingsStore& store, engine::UrlOpener& opener,

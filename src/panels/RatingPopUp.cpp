@@ -1,16 +1,16 @@
 #include "panels/RatingPopUp.h"
 
-#include "economy/PrefKeys.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/SettingsStore.h"
+#include "panels/PromptKeys.h"
 #include "panels/RatingButton.h"
 
 namespace panels {
 
 bool RatingPopUp::Available(const engine::SettingsStore& store) {
     if (RatingButton::Rated(store)) return false;
-    return store.GetInt(economy::PrefKeys::kOpening, 0) > kOpeningsBeforePrompt;
+    return store.GetInt(PromptKeys::kOpening, 0) > kOpeningsBeforePrompt;
 }
 
 void RatingPopUp::OnClickRate() {
@@ -23,7 +23,7 @@ void RatingPopUp::OnClickRate() {
 }
 
 void RatingPopUp::OnClickLater() {
-    engine().settings().SetInt(economy::PrefKeys::kOpening, 0);
+    engine().settings().SetInt(PromptKeys::kOpening, 0);
     Hide(true, nullptr);
 }
 

@@ -11,7 +11,7 @@
 #include "engine/LogCapture.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Text.h"
-#include "identity/LoadingOverlay.h"
+#include "panels/LoadingOverlay.h"
 #include "panels/ConsentPanel.h"
 #include "panels/PopUpPanel.h"
 #include "panels/RatingPopUp.h"
@@ -51,11 +51,11 @@ protected:
 TEST_F(AssetsManagerTest, AFirstStartCreatesOneDocumentAndGrantsTheStarterBottle) {
     EconomyGame game(dir.Path());
     ASSERT_TRUE(game.RunUntilLoaded());
-    const std::string& id = game.Globals().myPlayfabId;
-    EXPECT_TRUE(std::regex_match(game.Globals().PlayerName, std::regex("Guest[1-9][0-9]{4}")));
+    const std::string& id = game.Globals().session.myPlayfabId();
+    EXPECT_TRUE(std::regex_match(game.Globals().session.PlayerName(), std::regex("Guest[1-9][0-9]{4}")));
     const auto stored = game.StoredPlayer();
     ASSERT_TRUE(stored.exists);
-    EXPECT_EQ(stored.id, game.Globals().PlayerName + "_" + id);
+    EXPECT_EQ(stored.id, game.Globals().session.PlayerName() + "_" + id);
     DocMap fixed = stored.data;
     fixed.erase("Purchase");
     EXPECT_EQ(fixed, FirebaseData::NewPlayer(std::nullopt, id).ToDocument());
@@ -76,8 +76,8 @@ TEST_F(AssetsManagerTest, ASecondStartIsTheSamePlayerWithTheSameCoinsTrophiesAnd
     std::string name;
     {
         auto game = LoadedWith("300");
-        player = game->Globals().myPlayfabId;
-        name = game->Globals().PlayerName;
+        player = game->Globals().session.myPlayfabId();
+        name = game->Globals().session.PlayerName();
         game->Assets().BuyBottle(100, 1);
         ASSERT_TRUE(game->RunUntil(
             [&] { return Owned(game->StoredPlayer(), "Cube02") && game->Assets().inventoryloaded; }));
@@ -85,8 +85,8 @@ TEST_F(AssetsManagerTest, ASecondStartIsTheSamePlayerWithTheSameCoinsTrophiesAnd
     }
     EconomyGame again(dir.Path());
     ASSERT_TRUE(again.RunUntilLoaded());
-    EXPECT_EQ(again.Globals().myPlayfabId, player);
-    EXPECT_EQ(again.Globals().PlayerName, name);
+    EXPECT_EQ(again.Globals().session.myPlayfabId(), player);
+    EXPECT_EQ(again.Globals().session.PlayerName(), name);
     EXPECT_EQ(again.Globals().totalCoin, "200");
     EXPECT_EQ(again.Globals().CurrentTrophy, "9");
     EXPECT_TRUE(again.Assets().bact[0]);
@@ -251,7 +251,7 @@ TEST_F(AssetsManagerTest, EveryReadOfTheChainIsRetriedUntilItGoesThrough) {
     config.documentFaults.failureShare = 0.35;
     config.documentFaults.seed = 11;
     EconomyGame game(dir.Path(), config);
-    auto* overlay = game.Auth().loadingScreen->GetComponent<identity::LoadingOverlay>();
+    auto* overlay = game.Auth().loadingScreen->GetComponent<panels::LoadingOverlay>();
     bool sawProblem = false;
     ASSERT_TRUE(game.RunUntil(
         [&] {

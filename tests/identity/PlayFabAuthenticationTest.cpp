@@ -9,7 +9,7 @@
 #include "engine/platform/DeviceIdentifier.h"
 #include "engine/render/Sprite.h"
 #include "engine/storage/SettingsStore.h"
-#include "identity/LoadingOverlay.h"
+#include "panels/LoadingOverlay.h"
 #include "identity/PlayFabAuthentication.h"
 #include "platform/TempDir.h"
 #include "platform/backend/BackendDatabase.h"
@@ -31,7 +31,7 @@ protected:
     std::string SignIn(app::GameConfig config = {}) {
         EconomyGame game(dir.Path(), config);
         EXPECT_TRUE(game.RunUntilLoaded());
-        return game.Globals().myPlayfabId;
+        return game.Globals().session.myPlayfabId();
     }
     void EditSettings(const std::function<void(engine::SettingsStore&)>& edit) {
         engine::SettingsStore settings(dir.Path());
@@ -45,13 +45,13 @@ TEST_F(PlayFabAuthenticationTest, ANewInstallGetsAGuestAccountWithTheDefaultAvat
     EconomyGame game(dir.Path());
     ASSERT_TRUE(game.RunUntil([&] { return game.Globals().loggedIn; }));
     ASSERT_TRUE(
-        game.RunUntil([&] { return game.Globals().userI != nullptr && !game.Globals().PlayerName.empty(); }));
+        game.RunUntil([&] { return game.Globals().userI != nullptr && !game.Globals().session.PlayerName().empty(); }));
     const auto players = Players();
     ASSERT_EQ(players.size(), 1u);
     EXPECT_TRUE(std::regex_match(players[0].displayName, std::regex("Guest[1-9][0-9]{4}")));
     EXPECT_EQ(players[0].avatarUrl, game.Auth().DefaultAvatarUrl);
-    EXPECT_EQ(game.Globals().PlayerName, players[0].displayName);
-    EXPECT_EQ(game.Globals().myPlayfabId, players[0].playFabId);
+    EXPECT_EQ(game.Globals().session.PlayerName(), players[0].displayName);
+    EXPECT_EQ(game.Globals().session.myPlayfabId(), players[0].playFabId);
     EXPECT_EQ(game.Auth().PlayFabUserId, players[0].playFabId);
     EXPECT_TRUE(game.Auth().IsLoggedOnPlayFab);
     EXPECT_EQ(game.Engine().settings().GetString("LoginWithDevice"), "Device");
@@ -88,7 +88,7 @@ TEST_F(PlayFabAuthenticationTest, EveryStoredSignInStateComesBackToTheSameAccoun
         EditSettings(c.stored);
         EconomyGame game(dir.Path());
         ASSERT_TRUE(game.RunUntilLoaded()) << c.what;
-        EXPECT_EQ(game.Globals().myPlayfabId, first) << c.what;
+        EXPECT_EQ(game.Globals().session.myPlayfabId(), first) << c.what;
         EXPECT_EQ(Players().size(), 1u) << c.what;
         game.RunFrames(30);
         EXPECT_EQ(game.Globals().userI != nullptr, c.avatarDownloaded) << c.what;
@@ -103,7 +103,7 @@ TEST_F(PlayFabAuthenticationTest, TheDevelopmentSwitchWipesTheSettingsAtEverySta
     EconomyGame game(dir.Path(), config);
     ASSERT_TRUE(game.RunUntilLoaded());
     EXPECT_FALSE(game.Engine().settings().HasKey("Rated"));
-    EXPECT_EQ(game.Globals().myPlayfabId, first);
+    EXPECT_EQ(game.Globals().session.myPlayfabId(), first);
 }
 
 TEST_F(PlayFabAuthenticationTest, AReturningDeviceWhoseAccountIsGoneStartsAsNew) {
@@ -123,7 +123,7 @@ TEST_F(PlayFabAuthenticationTest, AFailingSignInSaysSoOnTheOverlayAndTriesAgain)
     EXPECT_TRUE(game.OverlayUp());
     EXPECT_FALSE(game.Globals().loggedIn);
     EXPECT_GE(game.Auth().FailedAttempts(), 3);
-    EXPECT_NE(game.Auth().loadingScreen->GetComponent<LoadingOverlay>()->Problem(), "");
+    EXPECT_NE(game.Auth().loadingScreen->GetComponent<panels::LoadingOverlay>()->Problem(), "");
     EXPECT_FALSE(game.Engine().settings().HasKey("LoginWithDevice"));
     EXPECT_GE(log.CountContaining("PlayFabErrorCallback => service unavailable"), 3);
     for (const std::string& line : log.Lines())

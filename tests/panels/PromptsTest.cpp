@@ -4,10 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "economy/GlobalValues.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Button.h"
-#include "monetisation/AdmobBanner.h"
 #include "panels/ConsentPanel.h"
 #include "panels/PanelFixture.h"
 #include "panels/RatingButton.h"
@@ -16,21 +14,12 @@
 namespace panels::testing {
 namespace {
 
-// Counts the interstitial requests the consent answer makes.
-class CountingAdverts : public engine::Cloneable<CountingAdverts, monetisation::AdmobBanner> {
-public:
-    void RequestInterstitial() override { ++requests; }
-    int requests = 0;
-};
-
 class PromptsTest : public PanelFixture {
 protected:
     PromptsTest() {
-        auto& globals = engine_.scene().CreateObject("GlobalValues").AddComponent<economy::GlobalValues>();
-        globals.Privacypolicy = "https://pillarhop.example/privacy";
-        adverts_ = &engine_.scene().CreateObject("Adverts").AddComponent<CountingAdverts>();
         consent_ = &HiddenObject("Consent").AddComponent<ConsentPanel>();
         consent_->urlOpener = &opener_;
+        consent_->privacyPolicyUrl = "https://pillarhop.example/privacy";
         rating_ = &HiddenObject("Rating").AddComponent<RatingPopUp>();
         rating_->urlOpener = &opener_;
         rating_->storeAppPagePrefix = kPrefix;
@@ -41,16 +30,14 @@ protected:
 
     static constexpr const char* kPrefix = "https://play.google.com/store/apps/details?id=";
     RecordingUrlOpener opener_;
-    CountingAdverts* adverts_;
     ConsentPanel* consent_;
     RatingPopUp* rating_;
 };
 
-TEST_F(PromptsTest, EitherConsentAnswerIsStoredRestartsTheClockRequestsAnAdvertAndHides) {
+TEST_F(PromptsTest, EitherConsentAnswerIsStoredRestartsTheClockIsHeardAndHides) {
     for (bool yes : {true, false}) {
         SCOPED_TRACE(yes ? "yes" : "no");
         Store().DeleteAll();
-        adverts_->requests = 0;
         EXPECT_FALSE(ConsentPanel::Answered(Store()));
         std::vector<bool> heard;
         const auto token = consent_->SubscribeAnswered([&](bool consent) { heard.push_back(consent); });
@@ -63,7 +50,6 @@ TEST_F(PromptsTest, EitherConsentAnswerIsStoredRestartsTheClockRequestsAnAdvertA
         EXPECT_TRUE(ConsentPanel::Answered(Store()));
         EXPECT_EQ(Store().GetInt("ConsentActive", -1), yes ? 1 : 0);
         EXPECT_EQ(engine_.time.timeScale, 1.0f);
-        EXPECT_EQ(adverts_->requests, 1);
         EXPECT_EQ(heard, std::vector<bool>{yes});
         EXPECT_FALSE(consent_->Showing());
         consent_->UnsubscribeAnswered(token);

@@ -1,10 +1,10 @@
-#include "identity/LoadingOverlay.h"
+#include "panels/LoadingOverlay.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Text.h"
 
-namespace identity {
+namespace panels {
 
 void LoadingOverlay::ShowProblem(const std::string& text) {
     problem_ = text;
@@ -20,4 +20,4 @@ void LoadingOverlay::Update() {
     spinner->transform.Rotate(-spinSpeed * engine().time.unscaledDeltaTime);
 }
 
-}  // namespace identity
+}  // namespace panels

@@ -8,7 +8,7 @@ namespace engine {
 class Text;
 }
 
-namespace identity {
+namespace panels {
 
 // The loading overlay of the start-up: a full-screen cover whose visibility is its object's activity.
 // While a step the start-up waits for keeps failing, a short line under the spinner says so; the line
@@ -32,4 +32,4 @@ private:
     std::string problem_;
 };
 
-}  // namespace identity
+}  // namespace panels

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+namespace economy {
+
+// The signed-in player as every later request names them: the backend id, the display name and the
+// player document's id, fixed together when the sign-in completes. The document id is taken once, here,
+// so that a display name changing later cannot send writes to another player's document; a rename
+// moves the document first and only then tells the session (Renamed).
+class PlayerSession {
+public:
+    // The player document's id: display name, an underscore, backend id.
+    static std::string DocumentIdFor(const std::string& playerName, const std::string& playFabId);
+
+    // The sign-in has named the player; both must be non-empty.
+    void Begin(const std::string& playFabId, const std::string& playerName);
+    // The player's document now lives under the new name's id.
+    void Renamed(const std::string& playerName);
+    void End();
+
+    bool Active() const { return !documentId_.empty(); }
+    const std::string& myPlayfabId() const { return playFabId_; }
+    const std::string& PlayerName() const { return playerName_; }
+    const std::string& DocumentId() const { return documentId_; }
+
+private:
+    std::string playFabId_;
+    std::string playerName_;
+    std::string documentId_;
+};
+
+}  // namespace economy
