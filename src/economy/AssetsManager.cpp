@@ -49,13 +49,11 @@ std::string AssetsManager::PlayerDocumentId() { return GlobalValues::Instance()-
 
 void AssetsManager::Awake() {
     if (OurGameTile) OurGameTile->SetActive(false);
-    if (assetsManager_ == nullptr) assetsManager_ = this;
+    RegisterInstance();
     GetOurGame();
 }
 
-void AssetsManager::OnDestroy() {
-    if (assetsManager_ == this) assetsManager_ = nullptr;
-}
+void AssetsManager::OnDestroy() { ReleaseInstance(); }
 
 void AssetsManager::Start() {
     bcost.assign(Balls.size(), 0);

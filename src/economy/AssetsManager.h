@@ -10,6 +10,7 @@
 #include "economy/FirebaseData.h"
 #include "economy/PromotionList.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/SingleInstance.h"
 #include "platform/common/ServiceError.h"
 #include "platform/docdb/DocumentSnapshot.h"
 
@@ -36,9 +37,11 @@ namespace economy {
 //
 // The player document is the store of record: every change of the balance is one transaction on the
 // stored "TotalCoin" (never a write of a copy the game holds), and every label shows what was stored.
-class AssetsManager : public engine::Cloneable<AssetsManager, engine::Behaviour>, public CoinWallet {
+class AssetsManager : public engine::Cloneable<AssetsManager, engine::Behaviour>,
+                      public engine::SingleInstance<AssetsManager>,
+                      public CoinWallet {
 public:
-    static AssetsManager* assetsManager() { return assetsManager_; }
+    static AssetsManager* assetsManager() { return Instance(); }
 
     static constexpr const char* kCollection = "PlayerId";
     static constexpr const char* kCoinCurrency = "CN";
@@ -134,7 +137,8 @@ private:
     using CoinsChanged =
         std::function<void(const CoinChange&, const platform::docdb::DocumentSnapshot* committed,
                            const platform::ServiceError* failure)>;
-    void ChangeCoins(bool spend, std::int64_t amount, CoinsChanged done, platform::docdb::DocMap alongside = {});
+    void ChangeCoins(bool spend, std::int64_t amount, CoinsChanged done,
+                     platform::docdb::DocMap alongside = {});
     void PurchaseRefused(const CoinChange& change, bool failed);
     void RetryRead(ReadStep step, const platform::ServiceError& error);
     void ReadSucceeded();
@@ -150,7 +154,6 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     bool playerDataLoaded_ = false;
     int failedReads_ = 0;
-    static inline AssetsManager* assetsManager_ = nullptr;
 };
 
 }  // namespace economy

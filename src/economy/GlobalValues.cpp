@@ -2,13 +2,12 @@
 
 #include "economy/PrefKeys.h"
 #include "engine/core/Engine.h"
-#include "engine/core/SingleInstance.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace economy {
 
 void GlobalValues::Awake() {
-    if (!engine::ClaimSingleInstance(instance_, *this)) return;
+    if (!ClaimInstance()) return;
     engine::SettingsStore& settings = engine().settings();
     if (settings.HasKey(PrefKeys::kCurrentBalls)) {
         currentBottle = settings.GetString(PrefKeys::kCurrentBalls, "");
@@ -18,7 +17,7 @@ void GlobalValues::Awake() {
     }
 }
 
-void GlobalValues::OnDestroy() { engine::ReleaseSingleInstance(instance_, *this); }
+void GlobalValues::OnDestroy() { ReleaseInstance(); }
 
 // Today plus one month, the first day of that month, minus one day.
 int GlobalValues::getlastdate(const std::tm& today) {

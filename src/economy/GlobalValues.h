@@ -8,6 +8,7 @@
 
 #include "economy/PlayerSession.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/SingleInstance.h"
 
 namespace engine {
 class Sprite;
@@ -16,10 +17,9 @@ class Sprite;
 namespace economy {
 
 // Tuning values set by the scene and the signed-in player's globals, read by every screen.
-class GlobalValues : public engine::Cloneable<GlobalValues, engine::Behaviour> {
+class GlobalValues : public engine::Cloneable<GlobalValues, engine::Behaviour>,
+                     public engine::SingleInstance<GlobalValues> {
 public:
-    static GlobalValues* Instance() { return instance_; }
-
     static constexpr const char* kStarterBottle = "Cube01";
 
     bool loggedIn = false;
@@ -49,9 +49,6 @@ public:
     // The same rule for a given local date, so it can be checked for any month.
     static int getlastdate(const std::tm& today);
     void SavePlayer() { loggedIn = true; }
-
-private:
-    static inline GlobalValues* instance_ = nullptr;
 };
 
 }  // namespace economy

@@ -3,7 +3,6 @@
 #include "economy/PrefKeys.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
-#include "engine/core/SingleInstance.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace game {
@@ -12,9 +11,9 @@ void PlayButtonClick() {
     if (AudioManager* audio = AudioManager::Instance()) audio->PlayEffects(audio->buttonClick);
 }
 
-void AudioManager::Awake() { engine::ClaimSingleInstance(instance_, *this); }
+void AudioManager::Awake() { ClaimInstance(); }
 
-void AudioManager::OnDestroy() { engine::ReleaseSingleInstance(instance_, *this); }
+void AudioManager::OnDestroy() { ReleaseInstance(); }
 
 void AudioManager::Start() {
     engine::SettingsStore& settings = engine().settings();

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/SingleInstance.h"
 
 namespace engine {
 class AudioClip;
@@ -13,11 +14,10 @@ namespace game {
 
 // Plays the music and the overlapping sound effects, and keeps the two persistent switches (music off,
 // effects off) in the settings store.
-class AudioManager : public engine::Cloneable<AudioManager, engine::Behaviour> {
+class AudioManager : public engine::Cloneable<AudioManager, engine::Behaviour>,
+                     public engine::SingleInstance<AudioManager> {
 public:
     using Clip = std::shared_ptr<engine::AudioClip>;
-
-    static AudioManager* Instance() { return instance_; }
 
     engine::AudioSource* efxSource = nullptr;
     engine::AudioSource* musicSource = nullptr;
@@ -42,9 +42,6 @@ public:
     void MuteEfx();
     bool IsMusicMute() const { return muteMusic; }
     bool IsEfxMute() const { return muteEfx; }
-
-private:
-    static inline AudioManager* instance_ = nullptr;
 };
 
 // The click every screen switch and button plays, when the scene has a sound player.

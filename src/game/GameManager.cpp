@@ -4,7 +4,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/SingleInstance.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
@@ -24,9 +23,9 @@ constexpr engine::Vec3 kCameraHome{0.0f, 0.0f, -10.0f};
 constexpr engine::Vec3 kPillarScale{1.0f, 20.0f, 0.0f};
 }  // namespace
 
-void GameManager::Awake() { engine::ClaimSingleInstance(instance_, *this); }
+void GameManager::Awake() { ClaimInstance(); }
 
-void GameManager::OnDestroy() { engine::ReleaseSingleInstance(instance_, *this); }
+void GameManager::OnDestroy() { ReleaseInstance(); }
 
 void GameManager::Start() {
     // Measured where the scene placed the camera, before CreateScene moves it.

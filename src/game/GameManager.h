@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
+#include "engine/core/SingleInstance.h"
 
 namespace engine {
 class Animator;
@@ -24,10 +25,9 @@ class UIManager;
 // The one controller of the play: builds the starting layout, turns a tap into a jump, keeps creating
 // pillars ahead of the camera, and ends, restarts or continues a game. The screen state lives in
 // UIManager; input is acted on only while it says PLAYING.
-class GameManager : public engine::Cloneable<GameManager, engine::Behaviour> {
+class GameManager : public engine::Cloneable<GameManager, engine::Behaviour>,
+                    public engine::SingleInstance<GameManager> {
 public:
-    static GameManager* Instance() { return instance_; }
-
     UIManager* uIManager = nullptr;
     ScoreManager* scoreManager = nullptr;
     engine::GameObject* player = nullptr;
@@ -71,8 +71,6 @@ private:
     void ApplySelectedBottle();
     void Jump();
     void Relayout(bool resetScore);
-
-    static inline GameManager* instance_ = nullptr;
 };
 
 }  // namespace game

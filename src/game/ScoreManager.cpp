@@ -8,7 +8,6 @@
 #include "economy/PrefKeys.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/SingleInstance.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Text.h"
 #include "platform/backend/GameBackend.h"
@@ -28,9 +27,9 @@ int TrophyCount(const std::string& text) {
 
 }  // namespace
 
-void ScoreManager::Awake() { engine::ClaimSingleInstance(instance_, *this); }
+void ScoreManager::Awake() { ClaimInstance(); }
 
-void ScoreManager::OnDestroy() { engine::ReleaseSingleInstance(instance_, *this); }
+void ScoreManager::OnDestroy() { ReleaseInstance(); }
 
 void ScoreManager::Start() {
     engine::SettingsStore& settings = engine().settings();

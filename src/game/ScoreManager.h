@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/SingleInstance.h"
 
 namespace engine {
 class Text;
@@ -21,10 +22,9 @@ namespace game {
 // score (the trophy count held in GlobalValues::CurrentTrophy, with a device copy under "HighScore").
 // The best score goes to the player document as "Trophies" and to the backend as the statistic
 // "Trophies"; the coin balance is never written from here, only changed through the wallet.
-class ScoreManager : public engine::Cloneable<ScoreManager, engine::Behaviour> {
+class ScoreManager : public engine::Cloneable<ScoreManager, engine::Behaviour>,
+                     public engine::SingleInstance<ScoreManager> {
 public:
-    static ScoreManager* Instance() { return instance_; }
-
     engine::Text* currentScoreLabel = nullptr;
     engine::Text* highScoreLabel = nullptr;
     engine::Text* currentScoreGameOverLabel = nullptr;
@@ -53,8 +53,6 @@ public:
 private:
     void StoreBestScore(int best);
     void PublishBestScore(int best);
-
-    static inline ScoreManager* instance_ = nullptr;
 };
 
 }  // namespace game

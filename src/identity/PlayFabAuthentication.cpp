@@ -37,14 +37,9 @@ std::function<bool()> PlayFabAuthentication::Alive() const {
     return [token = std::weak_ptr<bool>(alive_)] { return !token.expired(); };
 }
 
-void PlayFabAuthentication::Awake() {
-    if (playfabauth_ != nullptr && playfabauth_ != this) return;
-    playfabauth_ = this;
-}
+void PlayFabAuthentication::Awake() { RegisterInstance(); }
 
-void PlayFabAuthentication::OnDestroy() {
-    if (playfabauth_ == this) playfabauth_ = nullptr;
-}
+void PlayFabAuthentication::OnDestroy() { ReleaseInstance(); }
 
 void PlayFabAuthentication::Start() {
     // The title id travels in every sign-in request; the embedded backend checks it there.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/SingleInstance.h"
 #include "platform/backend/BackendTypes.h"
 #include "platform/common/Outcome.h"
 
@@ -28,9 +29,10 @@ class SocialClient;
 // install gets a guest account with a generated name and the default avatar), holds the signed-in state
 // the other online screens read, and carries the loading overlay they show and hide. Also the profile
 // and statistic operations over single backend requests.
-class PlayFabAuthentication : public engine::Cloneable<PlayFabAuthentication, engine::Behaviour> {
+class PlayFabAuthentication : public engine::Cloneable<PlayFabAuthentication, engine::Behaviour>,
+                              public engine::SingleInstance<PlayFabAuthentication> {
 public:
-    static PlayFabAuthentication* playfabauth() { return playfabauth_; }
+    static PlayFabAuthentication* playfabauth() { return Instance(); }
 
     static constexpr int PictureWidth = 300;
     static constexpr int PictureHeight = 300;
@@ -104,7 +106,6 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int failedAttempts_ = 0;
     int failedNameUpdates_ = 0;
-    static inline PlayFabAuthentication* playfabauth_ = nullptr;
 };
 
 }  // namespace identity

@@ -3,14 +3,13 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/core/SingleInstance.h"
 #include "panels/InfoDialog.h"
 
 namespace monetisation {
 
-void AdmobBanner::Awake() { engine::ClaimSingleInstance(admob_, *this); }
+void AdmobBanner::Awake() { ClaimInstance(); }
 
-void AdmobBanner::OnDestroy() { engine::ReleaseSingleInstance(admob_, *this); }
+void AdmobBanner::OnDestroy() { ReleaseInstance(); }
 
 bool RewardedVideoReady(panels::InfoDialog* dialog) {
     AdmobBanner* ads = AdmobBanner::admob();

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/SingleInstance.h"
 
 namespace panels {
 class InfoDialog;
@@ -13,11 +14,12 @@ namespace monetisation {
 // The advert controller the game screens talk to. This base knows no advert network: no rewarded video
 // is ever loaded and no interstitial is shown, so the screens take their "not ready" path. A network
 // controller derives from it and overrides the five operations.
-class AdmobBanner : public engine::Cloneable<AdmobBanner, engine::Behaviour> {
+class AdmobBanner : public engine::Cloneable<AdmobBanner, engine::Behaviour>,
+                    public engine::SingleInstance<AdmobBanner> {
 public:
     using Completed = std::function<void(bool)>;
 
-    static AdmobBanner* admob() { return admob_; }
+    static AdmobBanner* admob() { return Instance(); }
 
     void Awake() override;
     void OnDestroy() override;
@@ -32,9 +34,6 @@ protected:
     static void Finish(const Completed& completed, bool rewarded) {
         if (completed) completed(rewarded);
     }
-
-private:
-    static inline AdmobBanner* admob_ = nullptr;
 };
 
 inline constexpr const char* kAdvertTitle = "Advertisement";

@@ -5,25 +5,19 @@
 
 namespace panels {
 
-// Single-instance base for scene behaviours: the first one created takes Instance and survives scene
+// The shared panels' single-instance base: the first one created takes Instance and survives scene
 // changes; a later one destroys its whole object. OnInit runs once, on the instance that took the slot.
 template <class T>
-class Singleton : public engine::Behaviour {
+class Singleton : public engine::Behaviour, public engine::SingleInstance<T> {
 public:
-    static T* Instance() { return instance_; }
-
     void Awake() override {
-        T& self = static_cast<T&>(*this);
-        if (instance_ == &self) return;
-        if (engine::ClaimSingleInstance(instance_, self)) OnInit();
+        if (this->Instance() == static_cast<T*>(this)) return;
+        if (this->ClaimInstance()) OnInit();
     }
-    void OnDestroy() override { engine::ReleaseSingleInstance(instance_, static_cast<const T&>(*this)); }
+    void OnDestroy() override { this->ReleaseInstance(); }
 
 protected:
     virtual void OnInit() {}
-
-private:
-    static inline T* instance_ = nullptr;
 };
 
 }  // namespace panels
