@@ -63,6 +63,9 @@ void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watch
     controllers.gameManager = &scene.CreateObject("GameManager").AddComponent<game::GameManager>();
     controllers.gameManager->uIManager = controllers.uiManager;
     controllers.gameManager->scoreManager = controllers.scoreManager;
+    controllers.gameManager->audioManager = controllers.audioManager;
+    controllers.uiManager->gameManager = controllers.gameManager;
+    controllers.uiManager->scoreManager = controllers.scoreManager;
     controllers.adverts = &scene.CreateObject("Adverts").AddComponent<monetisation::AdmobBanner>();
     scene.CreateObject("Keyboard").AddComponent<KeyboardShortcuts>().uIManager = controllers.uiManager;
     BuildWorld(engine, controllers);

@@ -65,6 +65,7 @@ engine::GameObject& BuildMainMenu(engine::Engine& engine, UiKit& ui, engine::Gam
                                       efx ? "icon_sfx_on" : "icon_music_on", nullptr);
         auto& audioButton = button.gameObject().AddComponent<game::AudioButton>();
         audioButton.efx = efx;
+        audioButton.audio = c.audioManager;
         engine::RenderSystem& render = engine.render();
         audioButton.musicOnSprite = render.LoadSprite("icon_music_on");
         audioButton.musicOffSprite = render.LoadSprite("icon_music_off");

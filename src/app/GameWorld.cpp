@@ -105,6 +105,8 @@ void BuildPlayer(engine::Engine& engine, const Controllers& controllers, engine:
     player.State = &faceSprite;
     player.happyImage = render.LoadSprite("face_happy");
     player.sadImage = render.LoadSprite("face_sad");
+    player.manager = controllers.gameManager;
+    player.audio = controllers.audioManager;
 
     game::GameManager& manager = *controllers.gameManager;
     manager.player = &piece;
@@ -126,7 +128,7 @@ void BuildPillarTemplate(engine::Engine& engine, const Controllers& controllers)
     rigidbody.SetBodyType(engine::BodyType::Kinematic);
     auto& collider = pillar.AddComponent<engine::BoxCollider2D>();
     collider.offset = {0.0f, -0.5f};  // the pivot is the middle of the top face
-    pillar.AddComponent<game::Obstacle>();
+    pillar.AddComponent<game::Obstacle>().manager = controllers.gameManager;
 
     // The cap is a highlight over any tint; its scale undoes the pillar's stretch.
     engine::GameObject& cap = scene.CreateTemplate("Cap", &pillar);

@@ -8,26 +8,23 @@ namespace game {
 void AudioButton::Start() { SetButton(); }
 
 void AudioButton::SetButton() {
-    const AudioManager& audio = *AudioManager::Instance();
     if (efx) {
-        spriteButton->sprite = audio.IsEfxMute() ? efxOffSprite : efxOnSprite;
+        spriteButton->sprite = audio->IsEfxMute() ? efxOffSprite : efxOnSprite;
     } else {
-        spriteButton->sprite = audio.IsMusicMute() ? musicOffSprite : musicOnSprite;
+        spriteButton->sprite = audio->IsMusicMute() ? musicOffSprite : musicOnSprite;
     }
 }
 
 // The click is played after the toggle: heard when effects were just switched on, not when switched off.
 void AudioButton::MusicButtonClicked() {
-    AudioManager& audio = *AudioManager::Instance();
-    audio.MuteMusic();
-    audio.PlayEffects(audio.buttonClick);
+    audio->MuteMusic();
+    audio->PlayEffects(audio->buttonClick);
     SetButton();
 }
 
 void AudioButton::EfxButtonClicked() {
-    AudioManager& audio = *AudioManager::Instance();
-    audio.MuteEfx();
-    audio.PlayEffects(audio.buttonClick);
+    audio->MuteEfx();
+    audio->PlayEffects(audio->buttonClick);
     SetButton();
 }
 

@@ -11,6 +11,8 @@ class Sprite;
 
 namespace game {
 
+class AudioManager;
+
 // The toggle button of one sound switch; its picture shows whether the switch is on or off.
 class AudioButton : public engine::Cloneable<AudioButton, engine::Behaviour> {
 public:
@@ -20,6 +22,7 @@ public:
     std::shared_ptr<engine::Sprite> efxOnSprite;
     std::shared_ptr<engine::Sprite> efxOffSprite;
     engine::Image* spriteButton = nullptr;
+    AudioManager* audio = nullptr;  // set by the scene
 
     void Start() override;
     void SetButton();

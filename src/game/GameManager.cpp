@@ -76,6 +76,11 @@ void GameManager::CreateScene() {
 }
 
 void GameManager::Update() {
+    if (rebuildPending_) {
+        rebuildPending_ = false;
+        ClearScene();
+        CreateScene();
+    }
     if (uIManager->gameState != GameState::PLAYING) return;
     if (engine().input.GetMouseButtonDown(0)) {
         if (uIManager->IsButton()) return;
@@ -86,7 +91,7 @@ void GameManager::Update() {
 }
 
 void GameManager::Jump() {
-    AudioManager::Instance()->PlayEffects(AudioManager::Instance()->jump);
+    audioManager->PlayEffects(audioManager->jump);
     player->transform.SetParent(nullptr);
     playerBody->SetGravityScale(3.0f);
     playerBody->SetVelocity({0.0f, 0.0f});
@@ -126,6 +131,8 @@ void GameManager::ClearScene() {
     for (engine::GameObject* pillar : scene.FindGameObjectsWithTag("Obstacle")) scene.Destroy(*pillar);
 }
 
+void GameManager::RebuildAfterStep() { rebuildPending_ = true; }
+
 void GameManager::Relayout(bool resetScore) {
     if (uIManager->gameState == GameState::PAUSED) engine().time.timeScale = 1.0f;
     cam->transform().SetPosition(kCameraHome);
@@ -134,7 +141,7 @@ void GameManager::Relayout(bool resetScore) {
     CreateScene();
     uIManager->ShowGameplay();
     inAir = false;
-    AudioManager::Instance()->PlayMusic(AudioManager::Instance()->gameMusic);
+    audioManager->PlayMusic(audioManager->gameMusic);
 }
 
 // A restart is a new game: a score left over from a paused game does not carry into it.
@@ -151,7 +158,7 @@ void GameManager::PlayPerfect() {
 
 void GameManager::GameOver() {
     if (uIManager->gameState != GameState::PLAYING) return;
-    AudioManager::Instance()->PlayEffects(AudioManager::Instance()->gameOver);
+    audioManager->PlayEffects(audioManager->gameOver);
     uIManager->ShowGameOver();
     scoreManager->UpdateScoreGameover();
 }

@@ -19,6 +19,7 @@ class SpriteRenderer;
 
 namespace game {
 
+class AudioManager;
 class ScoreManager;
 class UIManager;
 
@@ -30,6 +31,7 @@ class GameManager : public engine::Cloneable<GameManager, engine::Behaviour>,
 public:
     UIManager* uIManager = nullptr;
     ScoreManager* scoreManager = nullptr;
+    AudioManager* audioManager = nullptr;
     engine::GameObject* player = nullptr;
     engine::Rigidbody2D* playerBody = nullptr;
     engine::GameObject* obstacleTemplate = nullptr;
@@ -61,6 +63,10 @@ public:
     engine::Color GetRandomColor();
     void checkplayersprite();
     void ClearScene();
+    // Clears the pillars and builds a fresh starting layout at this frame's Update. A game over comes
+    // from a contact of the physics step; tearing the layout down inside that dispatch would pull
+    // bodies from under the contacts still being handed out.
+    void RebuildAfterStep();
     void RestartGame();
     void resta();
     void PlayPerfect();
@@ -71,6 +77,8 @@ private:
     void ApplySelectedBottle();
     void Jump();
     void Relayout(bool resetScore);
+
+    bool rebuildPending_ = false;
 };
 
 }  // namespace game

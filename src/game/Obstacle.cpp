@@ -14,7 +14,7 @@ void Obstacle::Awake() { rgdbody2D = gameObject().GetComponent<engine::Rigidbody
 float Obstacle::MoveObstacle() {
     if (active) return speed;
     if (index < 1) return speed;
-    const float obstacleSpeed = GameManager::Instance()->obstacleSpeed;
+    const float obstacleSpeed = manager->obstacleSpeed;
     speed = index % 2 == 0 ? obstacleSpeed : -obstacleSpeed;
     rgdbody2D->SetBodyType(engine::BodyType::Dynamic);
     rgdbody2D->SetMass(kMovingMass);
@@ -29,8 +29,7 @@ void Obstacle::FixedUpdate() {
 }
 
 void Obstacle::OnBecameInvisible() {
-    GameManager* manager = GameManager::Instance();
-    if (!manager || !manager->cam) return;
+    if (!manager->cam) return;
     const engine::Vec3 p = transform().Position();
     if (p.x < manager->cam->transform().Position().x || p.y < kSunkDepth)
         gameObject().scene().Destroy(gameObject());

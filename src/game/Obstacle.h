@@ -8,6 +8,8 @@ class Rigidbody2D;
 
 namespace game {
 
+class GameManager;
+
 // A pillar: still until the player first lands on it, then it slides up (even index) or down (odd index)
 // at a constant speed for the rest of its life. It removes itself once it has left the view behind the
 // camera or sunk far below.
@@ -17,6 +19,7 @@ public:
     engine::Rigidbody2D* rgdbody2D = nullptr;
     bool active = false;
     float speed = 0.0f;
+    GameManager* manager = nullptr;  // set by the scene on the template, so every clone has it
 
     static constexpr float kMovingMass = 100.0f;
     static constexpr float kSunkDepth = -10.0f;

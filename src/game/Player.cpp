@@ -27,31 +27,29 @@ void Player::OnCollisionEnter2D(const engine::Collision2D& collision) {
     }
     if (onPillar) return;
 
-    AudioManager& audio = *AudioManager::Instance();
-    GameManager& manager = *GameManager::Instance();
-    audio.PlayEffects(audio.hit);
+    audio->PlayEffects(audio->hit);
     const float dx = std::abs(pillar->transform.Position().x - transform().Position().x);
     if (dx > kSideHitDistance) {
-        manager.GameOver();
+        manager->GameOver();
         rgdBody2D->SetAngularVelocity(0.0f);
         rgdBody2D->SetVelocity({0.0f, 0.0f});
         return;
     }
     if (dx < kPerfectDistance) {
-        audio.PlayEffects(audio.perfect);
+        audio->PlayEffects(audio->perfect);
         const engine::Vec3 p = transform().Position();
         transform().SetPosition({pillar->transform.Position().x, p.y, 0.0f});
-        manager.scoreManager->UpdateScore(2);
-        manager.PlayPerfect();
+        manager->scoreManager->UpdateScore(2);
+        manager->PlayPerfect();
         State->sprite = happyImage;
     } else {
-        manager.scoreManager->UpdateScore(1);
+        manager->scoreManager->UpdateScore(1);
         State->sprite = sadImage;
     }
     transform().SetRotation(0.0f);
     rgdBody2D->SetAngularVelocity(0.0f);
     rgdBody2D->SetVelocity({0.0f, 0.0f});
-    manager.inAir = false;
+    manager->inAir = false;
     spriteRenderer->color = pillarColor;
     trailMaterial->color = pillarColor;
     speed = obstacle->MoveObstacle();
@@ -64,8 +62,6 @@ void Player::FixedUpdate() {
 }
 
 void Player::OnBecameInvisible() {
-    GameManager* manager = GameManager::Instance();
-    if (!manager) return;
     spriteRenderer->SetEnabled(false);
     gameObject().GetComponent<engine::TrailRenderer>()->SetEnabled(false);
     if (manager->uIManager->gameState == GameState::PLAYING) manager->GameOver();

@@ -14,6 +14,9 @@ class TrailRenderer;
 
 namespace game {
 
+class AudioManager;
+class GameManager;
+
 // The player piece: judges every contact with a pillar (side hit, ordinary or perfect landing), rides
 // the pillar it landed on, and ends the game when it leaves the view.
 class Player : public engine::Cloneable<Player, engine::Behaviour> {
@@ -26,6 +29,9 @@ public:
     engine::SpriteRenderer* State = nullptr;
     std::shared_ptr<engine::Sprite> happyImage;
     std::shared_ptr<engine::Sprite> sadImage;
+    // Set by the scene.
+    GameManager* manager = nullptr;
+    AudioManager* audio = nullptr;
 
     // Distances from the pillar's centre, compared as 32-bit floats.
     static constexpr float kSideHitDistance = 0.45f;

@@ -40,7 +40,7 @@ void UIManager::ShowPanels(Screen screen) {
 
 void UIManager::endless() {
     // Play from the menu starts at 0, also after leaving a paused game through the menu.
-    ScoreManager::Instance()->currentScore = 0;
+    scoreManager->currentScore = 0;
     PlayButtonClick();
     ShowGameplay();
     if (auto* ads = monetisation::AdmobBanner::admob()) ads->RequestInterstitial();
@@ -49,19 +49,18 @@ void UIManager::endless() {
 void UIManager::ShowGameplay() {
     ShowPanels(Screen::Gameplay);
     gameState = GameState::PLAYING;
-    GameManager::Instance()->checkplayersprite();
+    gameManager->checkplayersprite();
     PlayButtonClick();
 }
 
 void UIManager::ShowMainMenu() {
     const bool wasPaused = gameState == GameState::PAUSED;
-    ScoreManager::Instance()->currentScoreLabel->text = std::to_string(0);
+    scoreManager->currentScoreLabel->text = std::to_string(0);
     ShowPanels(Screen::MainMenu);
     gameState = GameState::MENU;
     PlayButtonClick();
-    GameManager::Instance()->ClearScene();
     if (wasPaused) engine().time.timeScale = 1.0f;
-    GameManager::Instance()->CreateScene();
+    gameManager->RebuildAfterStep();
 }
 
 void UIManager::ShowPauseMenu() {
@@ -80,7 +79,7 @@ void UIManager::HidePauseMenu() {
 }
 
 void UIManager::ShowGameOver() {
-    if (ScoreManager::Instance()->currentScore < economy::GlobalValues::Instance()->playerrealive) {
+    if (scoreManager->currentScore < economy::GlobalValues::Instance()->playerrealive) {
         ShowMainMenu();
         return;
     }
@@ -112,11 +111,10 @@ void UIManager::WatchAdsForContinue() {
     monetisation::AdmobBanner::admob()->showrewarded([this](bool rewarded) {
         if (!rewarded) return;
         gameState = GameState::PLAYING;
-        ScoreManager& score = *ScoreManager::Instance();
-        score.currentScore = score.current;
+        scoreManager->currentScore = scoreManager->current;
         ShowPanels(Screen::Gameplay);
         StopCoroutine(watchadend);
-        GameManager::Instance()->resta();
+        gameManager->resta();
     });
 }
 

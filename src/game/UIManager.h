@@ -18,6 +18,9 @@ class InfoDialog;
 
 namespace game {
 
+class GameManager;
+class ScoreManager;
+
 // Owns the game's state and its four screens (main menu, gameplay, pause, game over): switches them,
 // pauses through the time scale, runs the continue countdown and starts the two rewarded adverts.
 class UIManager : public engine::Cloneable<UIManager, engine::Behaviour> {
@@ -33,6 +36,9 @@ public:
     float timeRemaining = 0.0f;
     float totaltime = 10.0f;
 
+    // Set by the scene.
+    GameManager* gameManager = nullptr;
+    ScoreManager* scoreManager = nullptr;
     // Services of other subsystems, set by the scene.
     panels::InfoDialog* popUpPanel = nullptr;
     economy::CoinWallet* wallet = nullptr;

@@ -1,6 +1,7 @@
 #include "game/GameManager.h"
 
 #include "GameFixture.h"
+#include "engine/ui/Text.h"
 
 namespace game::testing {
 
@@ -67,9 +68,31 @@ TEST_F(GameManagerTest, RestartFromPauseLeavesTimeRunningAndPlaying) {
     EXPECT_EQ(Screens().gameState, GameState::PLAYING);
 }
 
-TEST_F(GameManagerTest, GameOverOutsidePlayChangesNothing) {
+// Only a game in play can end: a second end (the piece leaving the view after its side hit) or an end
+// while paused must neither restart the countdown nor send the game to another screen.
+TEST_F(GameManagerTest, AGameOverOutsidePlayChangesNothing) {
+    Press("PlayButton");
+    Score().UpdateScore(12);
     Manager().GameOver();
-    EXPECT_EQ(Screens().gameState, GameState::MENU);
+    RunFrames(1);
+    ASSERT_EQ(Screens().gameState, GameState::GAMEOVER);
+    RunSeconds(2.0f);
+    const std::string countdown = Screens().Watchads_Text->text;
+    ASSERT_EQ(countdown, "8");
+    Manager().GameOver();
+    RunFrames(1);
+    EXPECT_EQ(Screens().gameState, GameState::GAMEOVER);
+    EXPECT_EQ(Screens().Watchads_Text->text, countdown);
+
+    Screens().ShowMainMenu();
+    Press("PlayButton");
+    Score().UpdateScore(12);
+    Press("PauseButton");
+    ASSERT_EQ(Screens().gameState, GameState::PAUSED);
+    Manager().GameOver();
+    RunFrames(1);
+    EXPECT_EQ(Screens().gameState, GameState::PAUSED);
+    EXPECT_EQ(Score().currentScore, 12);
 }
 
 }  // namespace game::testing
