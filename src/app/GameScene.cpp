@@ -1,5 +1,6 @@
 #include "app/GameScene.h"
 
+#include <functional>
 #include <memory>
 
 #include "app/GameEndWitness.h"
@@ -47,16 +48,13 @@ game::AudioManager& BuildAudio(engine::Engine& engine) {
     return audio;
 }
 
-}  // namespace
-
-void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watchGameEnds) {
+Controllers BuildPlay(engine::Engine& engine, const GameConfig& config, engine::UrlOpener& urlOpener,
+                      const std::function<void(Controllers&)>& beforeControllers) {
     engine::Scene& scene = engine.scene();
-    scene.BeginLoad();
     BuildGlobals(engine, config);
     Controllers controllers;
-    auto services = std::make_shared<Services>(engine, config);
-    scene.CreateObject("Services").AddComponent<ServiceHost>().services = services;
-    controllers.services = services.get();
+    controllers.urlOpener = &urlOpener;
+    beforeControllers(controllers);
     controllers.audioManager = &BuildAudio(engine);
     controllers.scoreManager = &scene.CreateObject("ScoreManager").AddComponent<game::ScoreManager>();
     controllers.uiManager = &scene.CreateObject("UIManager").AddComponent<game::UIManager>();
@@ -71,9 +69,31 @@ void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watch
     BuildWorld(engine, controllers);
     const ScreenRefs screens = BuildScreens(engine, controllers, config);
     BuildPanels(engine, controllers, screens, config);
-    BuildEconomy(engine, controllers, screens, config);
+    controllers.screens = screens;
+    return controllers;
+}
+}  // namespace
+
+void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watchGameEnds) {
+    engine::Scene& scene = engine.scene();
+    scene.BeginLoad();
+    auto services = std::make_shared<Services>(engine, config);
+    // The services' holder comes right after the global values, as it always has: the order objects
+    // are made in is the order they start in, which a seeded run depends on.
+    const Controllers controllers =
+        BuildPlay(engine, config, services->urlOpener, [&scene, &services](Controllers& made) {
+            scene.CreateObject("Services").AddComponent<ServiceHost>().services = services;
+            made.services = services.get();
+        });
+    BuildEconomy(engine, controllers, controllers.screens, config);
     if (watchGameEnds) controllers.gameManager->player->AddComponent<GameEndWitness>();
     scene.EndLoad();
+}
+
+void BuildPlayScene(engine::Engine& engine, const GameConfig& config, engine::UrlOpener& urlOpener) {
+    engine.scene().BeginLoad();
+    BuildPlay(engine, config, urlOpener, [](Controllers&) {});
+    engine.scene().EndLoad();
 }
 
 }  // namespace app

@@ -2,7 +2,8 @@
 
 namespace engine {
 class Engine;
-}
+class UrlOpener;
+}  // namespace engine
 
 namespace app {
 
@@ -12,5 +13,10 @@ struct GameConfig;
 // template, the controllers and the screens, with every reference the behaviours need. With
 // `watchGameEnds` the player piece also carries the witness the autoplay bot reads.
 void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watchGameEnds);
+
+// The play alone, without the online services and the economy: the controllers, the world, the screens
+// and the shared panels, on an empty scene. The whole game adds the rest over it; tests of play use it
+// by itself, as the whole scene waits seconds of game time for its start-up.
+void BuildPlayScene(engine::Engine& engine, const GameConfig& config, engine::UrlOpener& urlOpener);
 
 }  // namespace app

@@ -8,6 +8,7 @@ namespace engine {
 class AudioClip;
 class Engine;
 class GameObject;
+class UrlOpener;
 }  // namespace engine
 
 namespace game {
@@ -23,18 +24,6 @@ class AdmobBanner;
 
 namespace app {
 
-// The controllers the screens are wired to, built first so the buttons can point at them.
-struct Services;
-
-struct Controllers {
-    game::GameManager* gameManager = nullptr;
-    game::UIManager* uiManager = nullptr;
-    game::ScoreManager* scoreManager = nullptr;
-    game::AudioManager* audioManager = nullptr;
-    monetisation::AdmobBanner* adverts = nullptr;
-    Services* services = nullptr;  // the embedded online services and platform services, one set per scene
-};
-
 // The screens built by BuildScreens, for the parts of the scene that add to them.
 struct ScreenRefs {
     engine::GameObject* canvas = nullptr;    // root of the user interface (reference 720 x 1280)
@@ -47,6 +36,20 @@ struct ScreenRefs {
     engine::GameObject* menuButtons = nullptr;  // the row of round buttons under Play (sound switches)
     engine::GameObject* pausePanel = nullptr;   // the rounded panels of the pause and game-over screens
     engine::GameObject* gameOverPanel = nullptr;
+};
+
+struct Services;
+
+// The controllers the screens are wired to, built first so the buttons can point at them.
+struct Controllers {
+    game::GameManager* gameManager = nullptr;
+    game::UIManager* uiManager = nullptr;
+    game::ScoreManager* scoreManager = nullptr;
+    game::AudioManager* audioManager = nullptr;
+    monetisation::AdmobBanner* adverts = nullptr;
+    Services* services = nullptr;  // the online services, one set per scene; none for play alone
+    engine::UrlOpener* urlOpener = nullptr;
+    ScreenRefs screens;
 };
 
 // The world: camera with background, the player piece and the pillar template.

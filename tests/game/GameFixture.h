@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "app/GameConfig.h"
@@ -10,6 +9,7 @@
 #include "app/PointerTaps.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/platform/RecordingUrlOpener.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameManager.h"
@@ -17,44 +17,19 @@
 #include "game/Player.h"
 #include "game/ScoreManager.h"
 #include "game/UIManager.h"
-#include "identity/PlayFabAuthentication.h"
-#include "panels/ConsentPanel.h"
-#include "panels/SharedUIManager.h"
 #include "platform/TempDir.h"
 
 namespace game::testing {
 
-// The real game scene on a headless engine (small offscreen target, virtual clock, temp data folder).
+// The play of the real scene, without the online services and the economy, on a headless engine (small
+// offscreen target, virtual clock, temp data folder): it is at the menu after one frame.
 class GameFixture : public ::testing::Test {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
     explicit GameFixture(std::uint64_t seed = 7) : engine_(Options(data_.Path().string(), seed)) {
-        app::BuildGameScene(engine_, app::GameConfig{}, false);
+        app::BuildPlayScene(engine_, app::GameConfig{}, urlOpener_);
         RunFrames(1);
-        WaitForStartUp();
-    }
-
-    // The sign-in's loading overlay covers the menu for a few seconds of game time, until the embedded
-    // services have answered; the tests start from the menu a player sees after it.
-    void WaitForStartUp() {
-        const auto* auth = identity::PlayFabAuthentication::playfabauth();
-        for (int frame = 0;
-             frame < 3000 && auth && auth->loadingScreen && auth->loadingScreen->ActiveInHierarchy();
-             ++frame) {
-            AnswerConsent();
-            RunFrames(1);
-            if (frame > 240) engine_.mainThread.WaitForWork(std::chrono::milliseconds(5));
-        }
-        ASSERT_FALSE(auth && auth->loadingScreen && auth->loadingScreen->ActiveInHierarchy());
-    }
-
-    // A fresh data folder asks the consent question over the loading screen, with the game clock stopped.
-    void AnswerConsent() {
-        const auto* registry = panels::SharedUIManager::Instance();
-        const auto* consent = registry ? registry->_consentPanel : nullptr;
-        if (consent && consent->CurrentShowState() == panels::ShowState::Show)
-            app::TapObject(engine_, "ConsentYesButton");
     }
 
     static engine::EngineOptions Options(const std::string& dataDir, std::uint64_t seed) {
@@ -108,6 +83,7 @@ protected:
     }
 
     platform::testing::TempDir data_;
+    engine::testing::RecordingUrlOpener urlOpener_;
     engine::Engine engine_;
 };
 

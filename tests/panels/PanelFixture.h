@@ -7,7 +7,7 @@
 
 #include "engine/HeadlessEngine.h"
 #include "engine/anim/Animator.h"
-#include "engine/platform/UrlOpener.h"
+#include "engine/platform/RecordingUrlOpener.h"
 
 namespace panels::testing {
 
@@ -35,11 +35,6 @@ protected:
     }
 };
 
-// The one platform service the prompts use, recording what it was asked to open.
-class RecordingUrlOpener : public engine::UrlOpener {
-public:
-    void OpenURL(const std::string& address) override { opened.push_back(address); }
-    std::vector<std::string> opened;
-};
+using engine::testing::RecordingUrlOpener;
 
 }  // namespace panels::testing
