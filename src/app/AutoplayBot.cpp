@@ -20,6 +20,7 @@
 #include "game/UIManager.h"
 #include "identity/PlayFabAuthentication.h"
 #include "panels/ConsentPanel.h"
+#include "panels/PopUpPanel.h"
 #include "panels/RatingPopUp.h"
 #include "panels/SharedUIManager.h"
 
@@ -81,6 +82,7 @@ bool AnswerPrompts(engine::Engine& engine) {
     };
     answer(registry->_consentPanel, "ConsentYesButton");
     answer(registry->_ratingPopUp, "RatingLaterButton");
+    answer(registry->_popUpPanel, "PopUpCloseButton");
     return inView;
 }
 

@@ -16,8 +16,8 @@
 #include "game/AudioManager.h"
 #include "game/ScoreManager.h"
 #include "game/UIManager.h"
-#include "panels/LoadingOverlay.h"
 #include "identity/PlayFabAuthentication.h"
+#include "panels/LoadingOverlay.h"
 
 namespace app {
 
@@ -109,6 +109,7 @@ void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const 
     auth.social = &services->social;
     auth.downloader = &services->downloader;
     auth.deviceId = services->device.Value();
+    auth.dialog = controllers.uiManager->popUpPanel;
 
     engine::GameObject& assetsObject = scene.CreateObject("AssetsManager", &root);
     auto& assets = assetsObject.AddComponent<economy::AssetsManager>();

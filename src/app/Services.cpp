@@ -38,7 +38,7 @@ engine::Downloader::Options DownloadOptions(engine::Engine& engine) {
 
 Services::Services(engine::Engine& engine, const GameConfig& config)
     : dataDir(ServiceFolder(engine)),
-      device(dataDir),
+      device(dataDir, engine.settings()),
       backend(engine.mainThread, {dataDir, config.titleId, config.backendFaults}),
       documents(engine.mainThread, {dataDir, AssetsFolder(engine), std::nullopt, config.documentFaults}),
       downloader(engine.mainThread, DownloadOptions(engine)),

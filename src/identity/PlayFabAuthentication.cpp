@@ -11,8 +11,9 @@
 #include "engine/net/Downloader.h"
 #include "engine/net/PictureDecoder.h"
 #include "engine/storage/SettingsStore.h"
-#include "panels/LoadingOverlay.h"
 #include "identity/SocialClient.h"
+#include "panels/InfoDialog.h"
+#include "panels/LoadingOverlay.h"
 #include "platform/backend/GameBackend.h"
 
 namespace identity {
@@ -82,7 +83,8 @@ void PlayFabAuthentication::ReturningSignIn() {
                 [alive](const backend::GetPlayerProfileResult& reply) {
                     // The session keeps the name it began with: the player's document is filed under it.
                     const auto& session = GlobalValues::Instance()->session;
-                    if (alive() && session.Active() && reply.PlayerProfile.DisplayName != session.PlayerName())
+                    if (alive() && session.Active() &&
+                        reply.PlayerProfile.DisplayName != session.PlayerName())
                         engine::LogWarning("the profile's name differs from this session's; keeping '" +
                                            session.PlayerName() + "'");
                 },
@@ -99,8 +101,7 @@ void PlayFabAuthentication::ReturningSignIn() {
                 nullptr);
             // An account whose guest name never got stored (a start cut short) would leave the player
             // without a document id for good: give it one now.
-            if (shownName.empty())
-                SendGuestName(MakeGuestName(std::random_device{}()), result.PlayFabId);
+            if (shownName.empty()) SendGuestName(MakeGuestName(std::random_device{}()), result.PlayFabId);
             globals.loggedIn = true;
         },
         [this, alive = Alive()](const platform::ServiceError& error) {
@@ -182,8 +183,10 @@ engine::Routine PlayFabAuthentication::RetryGuestName(std::string name, std::str
 void PlayFabAuthentication::SignInFailed(const platform::ServiceError& error, bool returning) {
     PlayFabErrorCallback(error);
     if (returning && error.code == platform::ErrorCode::NotFound) {
-        // The device was signed in before but its account is gone (a wiped backend): start as new.
+        // The device was signed in before but its account is gone (a lost device id, a wiped backend):
+        // the player is told before starting again as a new guest, never left to find an empty account.
         engine::LogWarning("this device's account was not found; signing in as a new device");
+        if (dialog) dialog->ShowAsInfo(kProgressLostTitle, kProgressLost, nullptr);
         LoginWithDeviceID();
         return;
     }

@@ -14,6 +14,9 @@ class Downloader;
 class GameObject;
 struct Sprite;
 }  // namespace engine
+namespace panels {
+class InfoDialog;
+}
 namespace platform::backend {
 class GameBackend;
 }
@@ -38,6 +41,8 @@ public:
     static constexpr int PictureHeight = 300;
     static constexpr const char* kGuestPrefix = "Guest";
     static constexpr const char* kDeviceMarker = "Device";
+    static constexpr const char* kProgressLostTitle = "Sign-in";
+    static constexpr const char* kProgressLost = "Your progress could not be found on this device";
 
     // Scene values.
     std::string _playFabTitleId;
@@ -56,6 +61,8 @@ public:
     SocialClient* social = nullptr;
     engine::Downloader* downloader = nullptr;
     std::string deviceId;
+    // Tells the player when their account cannot be found, before a new guest is made for them.
+    panels::InfoDialog* dialog = nullptr;
 
     // Run-time state.
     std::string urlid;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <regex>
 
@@ -9,8 +11,11 @@
 #include "engine/platform/DeviceIdentifier.h"
 #include "engine/render/Sprite.h"
 #include "engine/storage/SettingsStore.h"
-#include "panels/LoadingOverlay.h"
+#include "engine/ui/Text.h"
 #include "identity/PlayFabAuthentication.h"
+#include "panels/LoadingOverlay.h"
+#include "panels/PopUpPanel.h"
+#include "panels/SharedUIManager.h"
 #include "platform/TempDir.h"
 #include "platform/backend/BackendDatabase.h"
 #include "platform/backend/BackendServer.h"
@@ -44,8 +49,8 @@ protected:
 TEST_F(PlayFabAuthenticationTest, ANewInstallGetsAGuestAccountWithTheDefaultAvatar) {
     EconomyGame game(dir.Path());
     ASSERT_TRUE(game.RunUntil([&] { return game.Globals().loggedIn; }));
-    ASSERT_TRUE(
-        game.RunUntil([&] { return game.Globals().userI != nullptr && !game.Globals().session.PlayerName().empty(); }));
+    ASSERT_TRUE(game.RunUntil(
+        [&] { return game.Globals().userI != nullptr && !game.Globals().session.PlayerName().empty(); }));
     const auto players = Players();
     ASSERT_EQ(players.size(), 1u);
     EXPECT_TRUE(std::regex_match(players[0].displayName, std::regex("Guest[1-9][0-9]{4}")));
@@ -106,12 +111,45 @@ TEST_F(PlayFabAuthenticationTest, TheDevelopmentSwitchWipesTheSettingsAtEverySta
     EXPECT_EQ(game.Globals().session.myPlayfabId(), first);
 }
 
-TEST_F(PlayFabAuthenticationTest, AReturningDeviceWhoseAccountIsGoneStartsAsNew) {
+// The device id is the account's only credential: damage to its file must not move the player to a new
+// account, and when the account truly cannot be found the player is told before starting over.
+TEST_F(PlayFabAuthenticationTest, ADamagedDeviceIdFileKeepsThePlayer) {
+    const std::string first = SignIn();
+    const auto file = dir.Path() / engine::DeviceIdentifier::kFileName;
+    std::string id;
+    std::ifstream(file) >> id;
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+    } cases[] = {
+        {"trailing line end", [&] { std::ofstream(file, std::ios::binary) << id << "\r\n"; }},
+        {"leading space", [&] { std::ofstream(file, std::ios::binary) << " " << id; }},
+        {"upper case",
+         [&] {
+             std::string upper = id;
+             for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+             std::ofstream(file, std::ios::binary) << upper;
+         }},
+        {"empty file", [&] { std::ofstream(file, std::ios::trunc); }},
+        {"deleted file", [&] { std::filesystem::remove(file); }},
+    };
+    for (const auto& c : cases) {
+        c.damage();
+        EXPECT_EQ(SignIn(), first) << c.what;
+        EXPECT_EQ(Players().size(), 1u) << c.what;
+    }
+}
+
+TEST_F(PlayFabAuthenticationTest, AReturningDeviceWhoseAccountIsGoneIsToldBeforeStartingAsNew) {
     const std::string first = SignIn();
     std::filesystem::remove(dir.Path() / backend::BackendServer::kFileName);
-    const std::string second = SignIn();
-    EXPECT_NE(second, first);
+    EconomyGame game(dir.Path());
+    ASSERT_TRUE(game.RunUntilLoaded());
+    EXPECT_NE(game.Globals().session.myPlayfabId(), first);
     EXPECT_EQ(Players().size(), 1u);
+    const auto& popUp = panels::SharedUIManager::PopUpPanel();
+    EXPECT_TRUE(popUp.Showing());
+    EXPECT_EQ(popUp._messageTxt->text, "Your progress could not be found on this device");
 }
 
 TEST_F(PlayFabAuthenticationTest, AFailingSignInSaysSoOnTheOverlayAndTriesAgain) {
@@ -126,8 +164,7 @@ TEST_F(PlayFabAuthenticationTest, AFailingSignInSaysSoOnTheOverlayAndTriesAgain)
     EXPECT_NE(game.Auth().loadingScreen->GetComponent<panels::LoadingOverlay>()->Problem(), "");
     EXPECT_FALSE(game.Engine().settings().HasKey("LoginWithDevice"));
     EXPECT_GE(log.CountContaining("PlayFabErrorCallback => service unavailable"), 3);
-    for (const std::string& line : log.Lines())
-        EXPECT_EQ(line.find(engine::DeviceIdentifier(dir.Path()).Value()), std::string::npos);
+    for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(game.Auth().deviceId), std::string::npos);
 }
 
 TEST_F(PlayFabAuthenticationTest, StatisticsAndNamesNeedASignIn) {

@@ -1,14 +1,19 @@
 #include "engine/platform/DeviceIdentifier.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <fstream>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace engine {
 namespace {
@@ -16,16 +21,66 @@ namespace {
 std::optional<std::string> ReadId(const std::filesystem::path& file) {
     std::ifstream in(file);
     if (!in) return std::nullopt;
-    std::string line;
-    std::getline(in, line);
-    return line;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return DeviceIdentifier::Normalised(text.str());
 }
 
-bool WriteFile(const std::filesystem::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::trunc);
-    out << text << '\n';
-    out.close();
-    return static_cast<bool>(out);
+// Owner-only from the first byte, flushed to the disk before anyone links it in place.
+bool WriteDurably(const std::filesystem::path& file, const std::string& text) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return false;
+    const std::string line = text + '\n';
+    const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    const bool synced = written && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+// A new directory entry is durable only once its folder is flushed.
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (::fsync(fd) != 0) LogWarning("cannot flush the folder " + folder.string());
+    ::close(fd);
+}
+
+// Puts `value` in place as the file. With `keepExisting`, a file another process made first stands and
+// its identifier is returned instead.
+std::string Install(const std::filesystem::path& dataDir, const std::string& value, bool keepExisting) {
+    const auto file = dataDir / DeviceIdentifier::kFileName;
+    std::error_code ignored;
+    std::filesystem::create_directories(dataDir, ignored);
+    const auto temporary =
+        dataDir / (std::string(DeviceIdentifier::kFileName) + ".tmp." + std::to_string(::getpid()));
+    if (!WriteDurably(temporary, value)) {
+        LogError("cannot write " + file.string() + "; the device id lasts for this run only");
+        std::filesystem::remove(temporary, ignored);
+        return value;
+    }
+    if (keepExisting) {
+        // link() never replaces a file: when another process made its id first, that one stands.
+        if (::link(temporary.c_str(), file.c_str()) == 0) {
+            std::filesystem::remove(temporary, ignored);
+            SyncFolder(dataDir);
+            return value;
+        }
+        if (errno == EEXIST) {
+            std::filesystem::remove(temporary, ignored);
+            const auto winner = ReadId(file);
+            if (winner && DeviceIdentifier::IsWellFormed(*winner)) return *winner;
+            LogError("cannot read " + file.string() + "; the device id lasts for this run only");
+            return value;
+        }
+        // No hard links on this file system: fall back to a plain replace.
+    }
+    std::filesystem::rename(temporary, file, ignored);
+    if (ignored) {
+        LogError("cannot replace " + file.string() + ": " + ignored.message());
+        std::filesystem::remove(temporary, ignored);
+    } else {
+        SyncFolder(dataDir);
+    }
+    return value;
 }
 
 }  // namespace
@@ -36,6 +91,15 @@ bool DeviceIdentifier::IsWellFormed(std::string_view id) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
     }
     return true;
+}
+
+std::string DeviceIdentifier::Normalised(std::string_view text) {
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    std::string folded(text);
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
 }
 
 std::string DeviceIdentifier::Generate() {
@@ -49,44 +113,24 @@ std::string DeviceIdentifier::Generate() {
     return id;
 }
 
-DeviceIdentifier::DeviceIdentifier(const std::filesystem::path& dataDir) {
+DeviceIdentifier::DeviceIdentifier(const std::filesystem::path& dataDir, SettingsStore& settings) {
     const auto file = dataDir / kFileName;
     const auto stored = ReadId(file);
+    const std::string copy = Normalised(settings.GetString(kSettingsKey, ""));
     if (stored && IsWellFormed(*stored)) {
         value_ = *stored;
-        return;
+        origin_ = Origin::Stored;
+    } else if (IsWellFormed(copy)) {
+        LogWarning("device id file " + file.string() + (stored ? " is damaged" : " is missing") +
+                   "; restoring it from the settings");
+        value_ = Install(dataDir, copy, false);
+        origin_ = Origin::Restored;
+    } else {
+        if (stored) LogError("device id file " + file.string() + " is damaged; making a new device id");
+        origin_ = stored ? Origin::Replaced : Origin::New;
+        value_ = Install(dataDir, Generate(), !stored);
     }
-    if (stored) LogError("device id file " + file.string() + " is corrupt; making a new device id");
-    value_ = Generate();
-
-    std::error_code ignored;
-    std::filesystem::create_directories(dataDir, ignored);
-    const auto temporary = dataDir / (std::string(kFileName) + ".tmp." + std::to_string(::getpid()));
-    if (!WriteFile(temporary, value_)) {
-        LogError("cannot write " + file.string() + "; the device id lasts for this run only");
-        std::filesystem::remove(temporary, ignored);
-        return;
-    }
-    if (!stored) {
-        // link() never replaces a file: when another process made its id first, that one stands.
-        if (::link(temporary.c_str(), file.c_str()) == 0) {
-            std::filesystem::remove(temporary, ignored);
-            return;
-        }
-        if (errno == EEXIST) {
-            std::filesystem::remove(temporary, ignored);
-            const auto winner = ReadId(file);
-            if (winner && IsWellFormed(*winner)) {
-                value_ = *winner;
-            } else {
-                LogError("cannot read " + file.string() + "; the device id lasts for this run only");
-            }
-            return;
-        }
-        // No hard links on this file system: fall back to a plain replace.
-    }
-    std::filesystem::rename(temporary, file, ignored);
-    if (ignored) LogError("cannot replace " + file.string() + ": " + ignored.message());
+    if (copy != value_) settings.SetString(kSettingsKey, value_);
 }
 
 }  // namespace engine
