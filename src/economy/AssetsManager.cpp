@@ -1,7 +1,8 @@
 #include "economy/AssetsManager.h"
 
+#include <cassert>
+
 #include "economy/GlobalValues.h"
-#include "economy/OurGame.h"
 #include "economy/PrefKeys.h"
 #include "economy/RetryPolicy.h"
 #include "engine/core/Engine.h"
@@ -9,8 +10,8 @@
 #include "engine/core/Log.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Text.h"
-#include "panels/LoadingOverlay.h"
 #include "panels/ConsentPanel.h"
+#include "panels/LoadingOverlay.h"
 #include "panels/RatingPopUp.h"
 #include "panels/SharedUIManager.h"
 #include "platform/docdb/DocumentDatabase.h"
@@ -47,8 +48,27 @@ void AssetsManager::SetConsentActive(engine::SettingsStore& store, bool consent)
 
 std::string AssetsManager::PlayerDocumentId() { return GlobalValues::Instance()->session.DocumentId(); }
 
+AssetsManager::AssetsManager(const AssetsManager& other)
+    : Cloneable(other),
+      SingleInstance(other),
+      CoinWallet(other),
+      Balls(other.Balls),
+      HaveInvent(other.HaveInvent),
+      fireworkblue(other.fireworkblue),
+      fireworkDuration(other.fireworkDuration),
+      totalcoin(other.totalcoin),
+      Trophy_text(other.Trophy_text),
+      OurGameTile(other.OurGameTile),
+      Lowamount(other.Lowamount),
+      popUpPanel(other.popUpPanel),
+      loadingScreen(other.loadingScreen),
+      socialUserName(other.socialUserName),
+      db(other.db) {}
+
 void AssetsManager::Awake() {
-    if (OurGameTile) OurGameTile->SetActive(false);
+    assert(db && "AssetsManager needs its document database: set db while the scene is built");
+    promotion_ = std::make_unique<PromotionLoader>(*db, engine().settings(), ourgames, OurGameTile);
+    promotion_->HideTile();
     RegisterInstance();
     GetOurGame();
 }
@@ -112,12 +132,10 @@ engine::Routine AssetsManager::LoadingDeactivate() {
     co_await engine::WaitForSeconds{GlobalValues::Instance()->loadingtime};
     const double videoDeadline = engine().time.unscaledTime + kVideoWaitLimit;
     co_await engine::WaitUntil{[this, videoDeadline] {
-        auto* tile = OurGameTile ? OurGameTile->GetComponent<OurGame>() : nullptr;
-        if (tile && tile->VideoPlaying()) return true;
+        if (promotion_->VideoPlaying()) return true;
         return engine().time.unscaledTime >= videoDeadline;
     }};
-    auto* tile = OurGameTile ? OurGameTile->GetComponent<OurGame>() : nullptr;
-    if (!tile || !tile->VideoPlaying())
+    if (!promotion_->VideoPlaying())
         engine::LogWarning("the promotion video is not playing; closing the loading screen");
     ShowOverlay(false);
     GlobalValues::Instance()->loadingtime = 0.5f;
@@ -137,7 +155,8 @@ void AssetsManager::ReadSucceeded() {
 void AssetsManager::RetryRead(ReadStep step, const platform::ServiceError& error) {
     engine::LogError(Faulted(error));
     const float delay = RetryPolicy::Delay(++failedReads_);
-    if (auto* overlay = Overlay()) overlay->ShowProblem(RetryPolicy::Message(ReadProblem(step == ReadStep::Items), delay));
+    if (auto* overlay = Overlay())
+        overlay->ShowProblem(RetryPolicy::Message(ReadProblem(step == ReadStep::Items), delay));
     StartCoroutine(RetryAfter(step, delay));
 }
 

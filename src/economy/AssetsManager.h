@@ -9,6 +9,7 @@
 #include "economy/CoinWallet.h"
 #include "economy/FirebaseData.h"
 #include "economy/PromotionList.h"
+#include "economy/PromotionLoader.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/SingleInstance.h"
 #include "platform/common/ServiceError.h"
@@ -47,8 +48,8 @@ public:
     static constexpr const char* kCoinCurrency = "CN";
     static constexpr const char* kCatalogCollection = "Catalog";
     static constexpr const char* kCatalogDocument = "Items";
-    static constexpr const char* kPromotionCollection = "OurGame";
-    static constexpr const char* kPromotionDocument = "Games";
+    static constexpr const char* kPromotionCollection = PromotionLoader::kCollection;
+    static constexpr const char* kPromotionDocument = PromotionLoader::kDocument;
     // Seconds of real time the overlay waits for the promotion video once everything else is ready;
     // without a clip to play (no promotion entries, an unreachable file) it would otherwise never close.
     static constexpr float kVideoWaitLimit = 10.0f;
@@ -86,6 +87,10 @@ public:
     bool given = false;
     FirebaseData data;
     PromotionList ourgames;
+
+    AssetsManager() = default;
+    // A copy takes the scene values and builds its own jobs when it wakes.
+    AssetsManager(const AssetsManager& other);
 
     void Awake() override;
     void Start() override;
@@ -152,6 +157,7 @@ private:
     std::function<bool()> Alive() const;
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<PromotionLoader> promotion_;
     bool playerDataLoaded_ = false;
     int failedReads_ = 0;
 };

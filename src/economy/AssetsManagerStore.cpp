@@ -6,7 +6,6 @@
 #include "economy/GlobalValues.h"
 #include "economy/Inventory.h"
 #include "economy/ItemCatalog.h"
-#include "economy/OurGame.h"
 #include "economy/PrefKeys.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -181,42 +180,8 @@ engine::Routine AssetsManager::Playeffects() {
     if (engine::GameObject* done = played.Get()) scene.Destroy(*done);
 }
 
-void AssetsManager::GetOurGame() {
-    db->Get(
-        kPromotionCollection, kPromotionDocument,
-        [this, alive = Alive()](const DocumentSnapshot& snapshot) {
-            if (!alive()) return;
-            std::vector<std::string> skipped;
-            ourgames.Append(snapshot.data, skipped);
-            for (const auto& name : skipped)
-                engine::LogWarning("promoted game '" + name +
-                                   "' lacks its clip, store page or icon; skipped");
-            createourgame();
-        },
-        [](const platform::ServiceError& error) {
-            engine::LogError("promoted games: " + error.ErrorMessage);
-        });
-}
+void AssetsManager::GetOurGame() { promotion_->GetOurGame(); }
 
-void AssetsManager::createourgame() {
-    engine::SettingsStore& settings = engine().settings();
-    if (!settings.HasKey(PrefKeys::kOurGameCount)) {
-        settings.SetInt(PrefKeys::kOurGameCount, 0);
-        settings.Save();
-    }
-    if (ourgames.Size() == 0 || !OurGameTile) return;
-    const auto pick = PromotionList::Next(settings.GetInt(PrefKeys::kOurGameCount, 0), ourgames.Size());
-    auto* tile = OurGameTile->GetComponent<OurGame>();
-    if (tile) {
-        tile->imageurl = ourgames.ourgameVideoUrl[pick.index];
-        tile->gameName = ourgames.ourgamename[pick.index];
-        tile->url = ourgames.ourgameAppUrl[pick.index];
-        tile->appimage_url = ourgames.ourgameimageAppUrl[pick.index];
-        if (OurGameTile->ActiveInHierarchy()) tile->getimage();  // else when it comes into view
-    }
-    OurGameTile->SetActive(true);
-    settings.SetInt(PrefKeys::kOurGameCount, pick.nextCount);
-    settings.Save();
-}
+void AssetsManager::createourgame() { promotion_->createourgame(); }
 
 }  // namespace economy
