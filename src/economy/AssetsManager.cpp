@@ -3,17 +3,10 @@
 #include <cassert>
 
 #include "economy/GlobalValues.h"
-#include "economy/PrefKeys.h"
-#include "economy/RetryPolicy.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/storage/SettingsStore.h"
 #include "engine/ui/Text.h"
-#include "panels/ConsentPanel.h"
-#include "panels/LoadingOverlay.h"
-#include "panels/RatingPopUp.h"
-#include "panels/SharedUIManager.h"
 #include "platform/docdb/DocumentDatabase.h"
 
 namespace economy {
@@ -24,26 +17,10 @@ using platform::docdb::DocumentSnapshot;
 
 std::string Faulted(const platform::ServiceError& error) { return "this is faulted" + error.ErrorMessage; }
 
-const char* ReadProblem(bool items) {
-    return items ? "Cannot load the store." : "Cannot load your player data.";
-}
-
 }  // namespace
 
 std::function<bool()> AssetsManager::Alive() const {
     return [token = std::weak_ptr<bool>(alive_)] { return !token.expired(); };
-}
-
-bool AssetsManager::HaveSetupConsent(const engine::SettingsStore& store) {
-    return store.HasKey(PrefKeys::kConsentActive);
-}
-
-bool AssetsManager::ConsentActive(const engine::SettingsStore& store) {
-    return store.GetInt(PrefKeys::kConsentActive, 0) == 1;
-}
-
-void AssetsManager::SetConsentActive(engine::SettingsStore& store, bool consent) {
-    store.SetInt(PrefKeys::kConsentActive, consent ? 1 : 0);
 }
 
 std::string AssetsManager::PlayerDocumentId() { return GlobalValues::Instance()->session.DocumentId(); }
@@ -68,6 +45,7 @@ AssetsManager::AssetsManager(const AssetsManager& other)
 void AssetsManager::Awake() {
     assert(db && "AssetsManager needs its document database: set db while the scene is built");
     promotion_ = std::make_unique<PromotionLoader>(*db, engine().settings(), ourgames, OurGameTile);
+    startUp_ = std::make_unique<StartUpSequence>(*this, loadingScreen, *promotion_);
     promotion_->HideTile();
     RegisterInstance();
     GetOurGame();
@@ -78,102 +56,19 @@ void AssetsManager::OnDestroy() { ReleaseInstance(); }
 void AssetsManager::Start() {
     bcost.assign(Balls.size(), 0);
     bact.assign(Balls.size(), false);
-    StartCoroutine(Waituntill());
-    StartCoroutine(checkgdpr());
-    engine::SettingsStore& settings = engine().settings();
-    if (!settings.HasKey(PrefKeys::kOpening)) {
-        settings.SetInt(PrefKeys::kOpening, 0);
-    } else {
-        settings.SetInt(PrefKeys::kOpening, settings.GetInt(PrefKeys::kOpening, 0) + 1);
-    }
-    settings.Save();
+    startUp_->Begin([this] {
+        if (HaveInvent) {
+            GetItems();
+        } else {
+            GetPlayerData();
+        }
+    });
 }
 
 std::vector<std::string> AssetsManager::CellNames() const {
     std::vector<std::string> names;
     for (engine::GameObject* cell : Balls) names.push_back(cell ? cell->name : std::string());
     return names;
-}
-
-void AssetsManager::ShowOverlay(bool shown) {
-    if (loadingScreen) loadingScreen->SetActive(shown);
-}
-
-bool AssetsManager::OverlayShown() const { return loadingScreen && loadingScreen->ActiveSelf(); }
-
-panels::LoadingOverlay* AssetsManager::Overlay() const {
-    return loadingScreen ? loadingScreen->GetComponent<panels::LoadingOverlay>() : nullptr;
-}
-
-engine::Routine AssetsManager::Waituntill() {
-    co_await engine::WaitUntil{[] { return GlobalValues::Instance()->session.Active(); }};
-    if (HaveInvent) {
-        GetItems();
-    } else {
-        GetPlayerData();
-    }
-}
-
-engine::Routine AssetsManager::checkgdpr() {
-    co_await engine::WaitUntil{[] { return GlobalValues::Instance()->loggedIn; }};
-    if (HaveSetupConsent(engine().settings())) co_return;
-    panels::SharedUIManager* registry = panels::SharedUIManager::Instance();
-    if (!registry || !registry->_consentPanel) {
-        engine::LogWarning("no consent panel in this scene: the consent question is not asked");
-        co_return;
-    }
-    panels::ConsentPanel& consent = *registry->_consentPanel;
-    if (!consent.Showing()) consent.Show(true, nullptr);
-    engine().time.timeScale = 0.0f;
-    co_await engine::WaitUntil{[&consent] { return !consent.Showing(); }};
-}
-
-engine::Routine AssetsManager::LoadingDeactivate() {
-    co_await engine::WaitForSeconds{GlobalValues::Instance()->loadingtime};
-    const double videoDeadline = engine().time.unscaledTime + kVideoWaitLimit;
-    co_await engine::WaitUntil{[this, videoDeadline] {
-        if (promotion_->VideoPlaying()) return true;
-        return engine().time.unscaledTime >= videoDeadline;
-    }};
-    if (!promotion_->VideoPlaying())
-        engine::LogWarning("the promotion video is not playing; closing the loading screen");
-    ShowOverlay(false);
-    GlobalValues::Instance()->loadingtime = 0.5f;
-    co_await engine::WaitForSeconds{1.0f};
-    panels::RatingPopUp* rating =
-        panels::SharedUIManager::Instance() ? panels::SharedUIManager::RatingPopUp() : nullptr;
-    if (rating && panels::RatingPopUp::Available(engine().settings()) && !rating->Showing())
-        rating->Show(true, nullptr);
-}
-
-void AssetsManager::ReadSucceeded() {
-    if (failedReads_ == 0) return;
-    failedReads_ = 0;
-    if (auto* overlay = Overlay()) overlay->ClearProblem();
-}
-
-void AssetsManager::RetryRead(ReadStep step, const platform::ServiceError& error) {
-    engine::LogError(Faulted(error));
-    const float delay = RetryPolicy::Delay(++failedReads_);
-    if (auto* overlay = Overlay())
-        overlay->ShowProblem(RetryPolicy::Message(ReadProblem(step == ReadStep::Items), delay));
-    StartCoroutine(RetryAfter(step, delay));
-}
-
-engine::Routine AssetsManager::RetryAfter(ReadStep step, float delay) {
-    // Real time: the consent question may hold the game clock while the store is being loaded.
-    co_await engine::WaitForSecondsRealtime{delay};
-    switch (step) {
-        case ReadStep::Items:
-            GetItems();
-            break;
-        case ReadStep::Inventory:
-            GetUserInventory();
-            break;
-        case ReadStep::PlayerData:
-            GetPlayerData();
-            break;
-    }
 }
 
 void AssetsManager::SetPlayerData() {
@@ -206,7 +101,7 @@ void AssetsManager::ReadPlayerData(Load load) {
         kCollection, PlayerDocumentId(),
         [this, load, alive = Alive()](const DocumentSnapshot& snapshot) {
             if (!alive()) return;
-            if (load == Load::StartUp) ReadSucceeded();
+            if (load == Load::StartUp) startUp_->ReadSucceeded();
             if (!snapshot.exists) {
                 SetPlayerData();
                 return;
@@ -217,17 +112,17 @@ void AssetsManager::ReadPlayerData(Load load) {
                 engine::LogError(std::string("player document ") + snapshot.id + ": " + error.what());
                 // The document needs an operator's repair; the game goes on without the stored values
                 // rather than keeping the player behind the loading screen.
-                if (load == Load::StartUp) StartCoroutine(LoadingDeactivate());
+                if (load == Load::StartUp) startUp_->DataLoaded();
                 return;
             }
             if (load == Load::Refresh) return;
             inventoryloaded = true;
-            StartCoroutine(LoadingDeactivate());
+            startUp_->DataLoaded();
         },
         [this, load, alive = Alive()](const platform::ServiceError& error) {
             if (!alive()) return;
             if (load == Load::StartUp) {
-                RetryRead(ReadStep::PlayerData, error);
+                startUp_->RetryRead(StartUpSequence::Step::PlayerData, error, [this] { GetPlayerData(); });
             } else {
                 engine::LogError(Faulted(error));
             }

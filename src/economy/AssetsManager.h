@@ -10,6 +10,7 @@
 #include "economy/FirebaseData.h"
 #include "economy/PromotionList.h"
 #include "economy/PromotionLoader.h"
+#include "economy/StartUpSequence.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/SingleInstance.h"
 #include "platform/common/ServiceError.h"
@@ -22,7 +23,6 @@ class Text;
 }  // namespace engine
 namespace panels {
 class InfoDialog;
-class LoadingOverlay;
 }  // namespace panels
 namespace platform::docdb {
 class DocumentDatabase;
@@ -50,13 +50,17 @@ public:
     static constexpr const char* kCatalogDocument = "Items";
     static constexpr const char* kPromotionCollection = PromotionLoader::kCollection;
     static constexpr const char* kPromotionDocument = PromotionLoader::kDocument;
-    // Seconds of real time the overlay waits for the promotion video once everything else is ready;
-    // without a clip to play (no promotion entries, an unreachable file) it would otherwise never close.
-    static constexpr float kVideoWaitLimit = 10.0f;
+    static constexpr float kVideoWaitLimit = StartUpSequence::kVideoWaitLimit;
 
-    static bool HaveSetupConsent(const engine::SettingsStore& store);
-    static bool ConsentActive(const engine::SettingsStore& store);
-    static void SetConsentActive(engine::SettingsStore& store, bool consent);
+    static bool HaveSetupConsent(const engine::SettingsStore& store) {
+        return StartUpSequence::HaveSetupConsent(store);
+    }
+    static bool ConsentActive(const engine::SettingsStore& store) {
+        return StartUpSequence::ConsentActive(store);
+    }
+    static void SetConsentActive(engine::SettingsStore& store, bool consent) {
+        StartUpSequence::SetConsentActive(store, consent);
+    }
 
     // Scene values.
     std::vector<engine::GameObject*> Balls;
@@ -116,9 +120,6 @@ public:
     void GetOurGame();
     void createourgame();
 
-    engine::Routine Waituntill();
-    engine::Routine checkgdpr();
-    engine::Routine LoadingDeactivate();
     engine::Routine Playeffects();
 
     // Whether the player document has been read in this run, so a write of the best score never
@@ -131,7 +132,6 @@ public:
 
 private:
     enum class Load { StartUp, Refresh };
-    enum class ReadStep { Items, Inventory, PlayerData };
 
     void ReadPlayerData(Load load);
     void ShowStored(const FirebaseData& record);
@@ -145,21 +145,15 @@ private:
     void ChangeCoins(bool spend, std::int64_t amount, CoinsChanged done,
                      platform::docdb::DocMap alongside = {});
     void PurchaseRefused(const CoinChange& change, bool failed);
-    void RetryRead(ReadStep step, const platform::ServiceError& error);
-    void ReadSucceeded();
-    engine::Routine RetryAfter(ReadStep step, float delay);
     engine::Routine FirstTime();
     std::vector<std::string> CellNames() const;
     panels::InfoDialog* Dialog() const;
-    void ShowOverlay(bool shown);
-    bool OverlayShown() const;
-    panels::LoadingOverlay* Overlay() const;
     std::function<bool()> Alive() const;
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::unique_ptr<PromotionLoader> promotion_;
+    std::unique_ptr<StartUpSequence> startUp_;
     bool playerDataLoaded_ = false;
-    int failedReads_ = 0;
 };
 
 }  // namespace economy

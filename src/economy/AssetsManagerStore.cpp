@@ -28,19 +28,19 @@ constexpr float kFirstTimeRetrySeconds = 3.0f;
 }  // namespace
 
 void AssetsManager::GetItems() {
-    ShowOverlay(true);
+    startUp_->ShowOverlay(true);
     db->Get(
         kCatalogCollection, kCatalogDocument,
         [this, alive = Alive()](const DocumentSnapshot& catalog) {
             if (!alive()) return;
-            ReadSucceeded();
+            startUp_->ReadSucceeded();
             const std::string problem = ItemCatalog::ApplyPrices(catalog.data, CellNames(), bcost, bact);
             // A broken price list needs an operator; the bottles it could not price stay locked.
             if (!problem.empty()) engine::LogError("price list: " + problem);
             GetUserInventory();
         },
         [this, alive = Alive()](const platform::ServiceError& error) {
-            if (alive()) RetryRead(ReadStep::Items, error);
+            if (alive()) startUp_->RetryRead(StartUpSequence::Step::Store, error, [this] { GetItems(); });
         });
 }
 
@@ -49,7 +49,7 @@ void AssetsManager::GetUserInventory() {
         kCollection, PlayerDocumentId(),
         [this, alive = Alive()](const DocumentSnapshot& snapshot) {
             if (!alive()) return;
-            ReadSucceeded();
+            startUp_->ReadSucceeded();
             if (!snapshot.exists) {
                 SetPlayerData();
                 return;
@@ -64,7 +64,8 @@ void AssetsManager::GetUserInventory() {
             }
         },
         [this, alive = Alive()](const platform::ServiceError& error) {
-            if (alive()) RetryRead(ReadStep::Inventory, error);
+            if (alive())
+                startUp_->RetryRead(StartUpSequence::Step::PlayerData, error, [this] { GetUserInventory(); });
         });
 }
 
@@ -86,7 +87,8 @@ void AssetsManager::GrantStarterBottle() {
         [this, alive = Alive()](const platform::ServiceError& error) {
             // Marking the grant as given after a failure would leave the new player without a bottle
             // and behind the loading screen for the rest of the run: the read and the grant go again.
-            if (alive()) RetryRead(ReadStep::Inventory, error);
+            if (alive())
+                startUp_->RetryRead(StartUpSequence::Step::PlayerData, error, [this] { GetUserInventory(); });
         });
 }
 
@@ -99,11 +101,11 @@ panels::InfoDialog* AssetsManager::Dialog() const {
 void AssetsManager::BuyBottle(int amt, int id) { BuyManager(ItemCatalog::kMode, amt, id); }
 
 void AssetsManager::BuyManager(const std::string& mode, int coin, int id) {
-    ShowOverlay(true);
+    startUp_->ShowOverlay(true);
     if (mode != ItemCatalog::kMode || id < 0 || id >= static_cast<int>(Balls.size()) ||
         !Balls[static_cast<std::size_t>(id)]) {
         engine::LogError("purchase of unknown cell " + std::to_string(id) + " in " + mode);
-        ShowOverlay(false);
+        startUp_->ShowOverlay(false);
         return;
     }
     choosenitem = Balls[static_cast<std::size_t>(id)]->name;
@@ -111,7 +113,7 @@ void AssetsManager::BuyManager(const std::string& mode, int coin, int id) {
     const auto item = ItemCatalog::ItemToGrant(id, choosenitem, CellNames(), bact);
     if (!item) {
         engine::LogInfo("every bottle this purchase could give is owned already; nothing spent");
-        ShowOverlay(false);
+        startUp_->ShowOverlay(false);
         return;
     }
     ChangeCoins(
@@ -133,7 +135,7 @@ void AssetsManager::BuyManager(const std::string& mode, int coin, int id) {
 
 void AssetsManager::PurchaseRefused(const CoinChange& change, bool failed) {
     // Nothing was spent, so nothing is granted; the overlay the purchase put up goes away again.
-    ShowOverlay(false);
+    startUp_->ShowOverlay(false);
     if (!failed && change.verdict == CoinVerdict::NotEnoughCoins) {
         engine::LogInfo("purchase refused: not enough coins (" + std::to_string(change.before) + ")");
         if (Lowamount) Lowamount->SetActive(true);
@@ -169,7 +171,7 @@ void AssetsManager::BottleCallBack() {
 }
 
 engine::Routine AssetsManager::Playeffects() {
-    co_await engine::WaitUntil{[this] { return inventoryloaded && !OverlayShown(); }};
+    co_await engine::WaitUntil{[this] { return inventoryloaded && !startUp_->OverlayShown(); }};
     if (!fireworkblue) co_return;
     engine::Scene& scene = engine().scene();
     engine::GameObject& effect = scene.Instantiate(
