@@ -8,6 +8,7 @@
 #include "economy/CoinLedger.h"
 #include "economy/CoinWallet.h"
 #include "economy/FirebaseData.h"
+#include "economy/PlayerDocument.h"
 #include "economy/PromotionList.h"
 #include "economy/PromotionLoader.h"
 #include "economy/StartUpSequence.h"
@@ -44,8 +45,8 @@ class AssetsManager : public engine::Cloneable<AssetsManager, engine::Behaviour>
 public:
     static AssetsManager* assetsManager() { return Instance(); }
 
-    static constexpr const char* kCollection = "PlayerId";
-    static constexpr const char* kCoinCurrency = "CN";
+    static constexpr const char* kCollection = PlayerDocument::kCollection;
+    static constexpr const char* kCoinCurrency = PlayerDocument::kCoinCurrency;
     static constexpr const char* kCatalogCollection = "Catalog";
     static constexpr const char* kCatalogDocument = "Items";
     static constexpr const char* kPromotionCollection = PromotionLoader::kCollection;
@@ -103,8 +104,6 @@ public:
     // The signed-in player's document id, as the session fixed it.
     static std::string PlayerDocumentId();
 
-    void SetPlayerData();
-    void GetPlayerData();
     void updatedata();
 
     void AddCash(const std::string& currId, int curramt) override;
@@ -124,26 +123,13 @@ public:
 
     // Whether the player document has been read in this run, so a write of the best score never
     // creates or overwrites a document before the player's own values are known.
-    bool PlayerDataLoaded() const { return playerDataLoaded_; }
-    // Failed reads in a row of the start-up chain (the overlay says so while it retries).
+    bool PlayerDataLoaded() const;
 
     static constexpr const char* kPurchaseFailedTitle = "Store";
     static constexpr const char* kPurchaseFailed = "The purchase did not go through. Please try again.";
 
 private:
-    enum class Load { StartUp, Refresh };
-
-    void ReadPlayerData(Load load);
-    void ShowStored(const FirebaseData& record);
-    void ShowBalance(const platform::docdb::DocumentSnapshot& snapshot);
     void GrantStarterBottle();
-    // `committed` is the stored document after a change went through; `failure` the service's error
-    // when the change could not be tried. Neither: the change was refused (see the verdict).
-    using CoinsChanged =
-        std::function<void(const CoinChange&, const platform::docdb::DocumentSnapshot* committed,
-                           const platform::ServiceError* failure)>;
-    void ChangeCoins(bool spend, std::int64_t amount, CoinsChanged done,
-                     platform::docdb::DocMap alongside = {});
     void PurchaseRefused(const CoinChange& change, bool failed);
     engine::Routine FirstTime();
     std::vector<std::string> CellNames() const;
@@ -153,7 +139,7 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::unique_ptr<PromotionLoader> promotion_;
     std::unique_ptr<StartUpSequence> startUp_;
-    bool playerDataLoaded_ = false;
+    std::unique_ptr<PlayerDocument> document_;
 };
 
 }  // namespace economy

@@ -51,12 +51,12 @@ void AssetsManager::GetUserInventory() {
             if (!alive()) return;
             startUp_->ReadSucceeded();
             if (!snapshot.exists) {
-                SetPlayerData();
+                document_->SetPlayerData();
                 return;
             }
             if (const auto* purchase = snapshot.Field(ItemCatalog::kPurchaseField)) {
                 ItemCatalog::ApplyOwnership(*purchase, CellNames(), bact);
-                GetPlayerData();
+                document_->GetPlayerData();
             } else if (!given) {
                 GrantStarterBottle();
             } else {
@@ -116,7 +116,7 @@ void AssetsManager::BuyManager(const std::string& mode, int coin, int id) {
         startUp_->ShowOverlay(false);
         return;
     }
-    ChangeCoins(
+    document_->ChangeCoins(
         true, coin,
         [this, coin, item = *item](const CoinChange& change, const DocumentSnapshot* committed,
                                    const platform::ServiceError* failure) {
@@ -127,7 +127,7 @@ void AssetsManager::BuyManager(const std::string& mode, int coin, int id) {
             }
             engine::LogInfo("spent " + std::to_string(coin) + " coins on " + item + ": " +
                             std::to_string(change.before) + " -> " + std::to_string(change.after));
-            ShowBalance(*committed);
+            document_->ShowBalance(*committed);
             BottleCallBack();
         },
         ItemCatalog::PurchaseRecord(*item));
