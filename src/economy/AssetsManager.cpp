@@ -3,16 +3,9 @@
 #include <cassert>
 
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
 #include "platform/docdb/DocumentDatabase.h"
 
 namespace economy {
-
-std::function<bool()> AssetsManager::Alive() const {
-    return [token = std::weak_ptr<bool>(alive_)] { return !token.expired(); };
-}
-
-std::string AssetsManager::PlayerDocumentId() { return PlayerDocument::DocumentId(); }
 
 AssetsManager::AssetsManager(const AssetsManager& other)
     : Cloneable(other),
@@ -37,31 +30,30 @@ void AssetsManager::Awake() {
     startUp_ = std::make_unique<StartUpSequence>(*this, loadingScreen, *promotion_);
     document_ = std::make_unique<PlayerDocument>(
         *db, *startUp_, PlayerDocument::Copies{data, totalcoin, Trophy_text, inventoryloaded}, socialUserName,
-        [this] { GetUserInventory(); });
+        [this] { store_->GetUserInventory(); });
+    store_ = std::make_unique<BottleStore>(
+        *this, *db, *document_, *startUp_,
+        BottleStore::Tables{Balls, bcost, bact, choosenitem, inventoryloaded, given},
+        BottleStore::SceneObjects{Lowamount, popUpPanel, fireworkblue, fireworkDuration});
     promotion_->HideTile();
     RegisterInstance();
-    GetOurGame();
+    promotion_->GetOurGame();
 }
 
 void AssetsManager::OnDestroy() { ReleaseInstance(); }
 
 void AssetsManager::Start() {
-    bcost.assign(Balls.size(), 0);
-    bact.assign(Balls.size(), false);
+    store_->MakeTables();
     startUp_->Begin([this] {
         if (HaveInvent) {
-            GetItems();
+            store_->GetItems();
         } else {
             document_->GetPlayerData();
         }
     });
 }
 
-std::vector<std::string> AssetsManager::CellNames() const {
-    std::vector<std::string> names;
-    for (engine::GameObject* cell : Balls) names.push_back(cell ? cell->name : std::string());
-    return names;
-}
+std::string AssetsManager::PlayerDocumentId() { return PlayerDocument::DocumentId(); }
 
 void AssetsManager::updatedata() { document_->updatedata(); }
 
@@ -70,5 +62,15 @@ void AssetsManager::AddCash(const std::string& currId, int curramt) { document_-
 void AssetsManager::GetCoin() { document_->GetCoin(); }
 
 bool AssetsManager::PlayerDataLoaded() const { return document_ && document_->PlayerDataLoaded(); }
+
+void AssetsManager::BuyBottle(int amt, int id) { store_->BuyBottle(amt, id); }
+
+void AssetsManager::BuyManager(const std::string& mode, int coin, int id) {
+    store_->BuyManager(mode, coin, id);
+}
+
+void AssetsManager::BuyBottle_ads() { store_->BuyBottle_ads(); }
+
+void AssetsManager::createourgame() { promotion_->createourgame(); }
 
 }  // namespace economy
