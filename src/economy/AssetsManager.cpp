@@ -1,9 +1,6 @@
 #include "economy/AssetsManager.h"
 
-#include <cassert>
-
 #include "engine/core/Engine.h"
-#include "platform/docdb/DocumentDatabase.h"
 
 namespace economy {
 
@@ -55,22 +52,24 @@ void AssetsManager::Start() {
 
 std::string AssetsManager::PlayerDocumentId() { return PlayerDocument::DocumentId(); }
 
-void AssetsManager::updatedata() { document_->updatedata(); }
+void AssetsManager::updatedata() { Woken(document_).updatedata(); }
 
-void AssetsManager::AddCash(const std::string& currId, int curramt) { document_->AddCash(currId, curramt); }
+void AssetsManager::AddCash(const std::string& currId, int curramt) {
+    Woken(document_).AddCash(currId, curramt);
+}
 
-void AssetsManager::GetCoin() { document_->GetCoin(); }
+void AssetsManager::GetCoin() { Woken(document_).GetCoin(); }
 
 bool AssetsManager::PlayerDataLoaded() const { return document_ && document_->PlayerDataLoaded(); }
 
-void AssetsManager::BuyBottle(int amt, int id) { store_->BuyBottle(amt, id); }
+void AssetsManager::BuyBottle(int amt, int id) { Woken(store_).BuyBottle(amt, id); }
 
 void AssetsManager::BuyManager(const std::string& mode, int coin, int id) {
-    store_->BuyManager(mode, coin, id);
+    Woken(store_).BuyManager(mode, coin, id);
 }
 
-void AssetsManager::BuyBottle_ads() { store_->BuyBottle_ads(); }
+void AssetsManager::BuyBottle_ads() { Woken(store_).BuyBottle_ads(); }
 
-void AssetsManager::createourgame() { promotion_->createourgame(); }
+void AssetsManager::createourgame() { Woken(promotion_).createourgame(); }
 
 }  // namespace economy

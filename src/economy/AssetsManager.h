@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <string>
@@ -120,6 +121,12 @@ public:
     void createourgame();
 
 private:
+    template <class Job>
+    static Job& Woken(const std::unique_ptr<Job>& job) {
+        assert(job && "AssetsManager used before its Awake: finish building the scene first");
+        return *job;
+    }
+
     // Built in Awake in this order, each on the ones before it; destroyed the other way round.
     std::unique_ptr<PromotionLoader> promotion_;
     std::unique_ptr<StartUpSequence> startUp_;
