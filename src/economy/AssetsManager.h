@@ -1,18 +1,20 @@
 #pragma once
 
+#include <cassert>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "economy/CoinLedger.h"
+#include "economy/BottleStore.h"
 #include "economy/CoinWallet.h"
 #include "economy/FirebaseData.h"
+#include "economy/PlayerDocument.h"
 #include "economy/PromotionList.h"
+#include "economy/PromotionLoader.h"
+#include "economy/StartUpSequence.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/SingleInstance.h"
-#include "platform/common/ServiceError.h"
-#include "platform/docdb/DocumentSnapshot.h"
 
 namespace engine {
 class GameObject;
@@ -21,43 +23,50 @@ class Text;
 }  // namespace engine
 namespace panels {
 class InfoDialog;
-class LoadingOverlay;
-}  // namespace panels
+}
 namespace platform::docdb {
 class DocumentDatabase;
 }
 
 namespace economy {
 
-// Owns the player's economy and the start-up around it: waits for the sign-in, asks for consent once,
-// loads the price list, the owned bottles and the player document (creating it and granting the starter
-// bottle for a new player), keeps the coin and trophy labels in step with the stored document, sells
-// bottles, closes the loading overlay once the data is in and the promotion video plays, and fills the
-// promotion tile.
+// The player's economy as the rest of the game reaches it: the scene sets its values here, the store
+// cells and screens read its tables and labels, and its named operations (coins, the refresh, purchases,
+// the promotion's next game) go to the job that does them: StartUpSequence, PlayerDocument, BottleStore
+// and PromotionLoader.
 //
-// The player document is the store of record: every change of the balance is one transaction on the
-// stored "TotalCoin" (never a write of a copy the game holds), and every label shows what was stored.
+// The jobs are plain objects built in Awake, when the scene has set every value they take, rather than
+// behaviours of their own: one object keeps one frame order and one lifetime for all of them (their
+// routines run here and stop with this object), and each gets only the references it uses, so each can
+// be built and checked without the others' state. The state stays here because other code reads it by
+// these names.
 class AssetsManager : public engine::Cloneable<AssetsManager, engine::Behaviour>,
                       public engine::SingleInstance<AssetsManager>,
                       public CoinWallet {
 public:
     static AssetsManager* assetsManager() { return Instance(); }
 
-    static constexpr const char* kCollection = "PlayerId";
-    static constexpr const char* kCoinCurrency = "CN";
-    static constexpr const char* kCatalogCollection = "Catalog";
-    static constexpr const char* kCatalogDocument = "Items";
-    static constexpr const char* kPromotionCollection = "OurGame";
-    static constexpr const char* kPromotionDocument = "Games";
-    // Seconds of real time the overlay waits for the promotion video once everything else is ready;
-    // without a clip to play (no promotion entries, an unreachable file) it would otherwise never close.
-    static constexpr float kVideoWaitLimit = 10.0f;
+    static constexpr const char* kCollection = PlayerDocument::kCollection;
+    static constexpr const char* kCoinCurrency = PlayerDocument::kCoinCurrency;
+    static constexpr const char* kCatalogCollection = BottleStore::kCatalogCollection;
+    static constexpr const char* kCatalogDocument = BottleStore::kCatalogDocument;
+    static constexpr const char* kPromotionCollection = PromotionLoader::kCollection;
+    static constexpr const char* kPromotionDocument = PromotionLoader::kDocument;
+    static constexpr float kVideoWaitLimit = StartUpSequence::kVideoWaitLimit;
+    static constexpr const char* kPurchaseFailedTitle = BottleStore::kPurchaseFailedTitle;
+    static constexpr const char* kPurchaseFailed = BottleStore::kPurchaseFailed;
 
-    static bool HaveSetupConsent(const engine::SettingsStore& store);
-    static bool ConsentActive(const engine::SettingsStore& store);
-    static void SetConsentActive(engine::SettingsStore& store, bool consent);
+    static bool HaveSetupConsent(const engine::SettingsStore& store) {
+        return StartUpSequence::HaveSetupConsent(store);
+    }
+    static bool ConsentActive(const engine::SettingsStore& store) {
+        return StartUpSequence::ConsentActive(store);
+    }
+    static void SetConsentActive(engine::SettingsStore& store, bool consent) {
+        StartUpSequence::SetConsentActive(store, consent);
+    }
 
-    // Scene values.
+    // Scene values, set while the scene is built.
     std::vector<engine::GameObject*> Balls;
     bool HaveInvent = true;
     engine::GameObject* fireworkblue = nullptr;
@@ -87,6 +96,10 @@ public:
     FirebaseData data;
     PromotionList ourgames;
 
+    AssetsManager() = default;
+    // A copy takes the scene values and builds its own jobs when it wakes.
+    AssetsManager(const AssetsManager& other);
+
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
@@ -94,66 +107,31 @@ public:
     // The signed-in player's document id, as the session fixed it.
     static std::string PlayerDocumentId();
 
-    void SetPlayerData();
-    void GetPlayerData();
     void updatedata();
-
     void AddCash(const std::string& currId, int curramt) override;
     void GetCoin();
+    // Whether the player document has been read in this run, so a write of the best score never
+    // creates or overwrites a document before the player's own values are known.
+    bool PlayerDataLoaded() const;
 
-    void GetItems();
-    void GetUserInventory();
     void BuyBottle(int amt, int id);
     void BuyManager(const std::string& mode, int coin, int id);
     void BuyBottle_ads();
-    void BottleCallBack();
 
-    void GetOurGame();
     void createourgame();
 
-    engine::Routine Waituntill();
-    engine::Routine checkgdpr();
-    engine::Routine LoadingDeactivate();
-    engine::Routine Playeffects();
-
-    // Whether the player document has been read in this run, so a write of the best score never
-    // creates or overwrites a document before the player's own values are known.
-    bool PlayerDataLoaded() const { return playerDataLoaded_; }
-    // Failed reads in a row of the start-up chain (the overlay says so while it retries).
-
-    static constexpr const char* kPurchaseFailedTitle = "Store";
-    static constexpr const char* kPurchaseFailed = "The purchase did not go through. Please try again.";
-
 private:
-    enum class Load { StartUp, Refresh };
-    enum class ReadStep { Items, Inventory, PlayerData };
+    template <class Job>
+    static Job& Woken(const std::unique_ptr<Job>& job) {
+        assert(job && "AssetsManager used before its Awake: finish building the scene first");
+        return *job;
+    }
 
-    void ReadPlayerData(Load load);
-    void ShowStored(const FirebaseData& record);
-    void ShowBalance(const platform::docdb::DocumentSnapshot& snapshot);
-    void GrantStarterBottle();
-    // `committed` is the stored document after a change went through; `failure` the service's error
-    // when the change could not be tried. Neither: the change was refused (see the verdict).
-    using CoinsChanged =
-        std::function<void(const CoinChange&, const platform::docdb::DocumentSnapshot* committed,
-                           const platform::ServiceError* failure)>;
-    void ChangeCoins(bool spend, std::int64_t amount, CoinsChanged done,
-                     platform::docdb::DocMap alongside = {});
-    void PurchaseRefused(const CoinChange& change, bool failed);
-    void RetryRead(ReadStep step, const platform::ServiceError& error);
-    void ReadSucceeded();
-    engine::Routine RetryAfter(ReadStep step, float delay);
-    engine::Routine FirstTime();
-    std::vector<std::string> CellNames() const;
-    panels::InfoDialog* Dialog() const;
-    void ShowOverlay(bool shown);
-    bool OverlayShown() const;
-    panels::LoadingOverlay* Overlay() const;
-    std::function<bool()> Alive() const;
-
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    bool playerDataLoaded_ = false;
-    int failedReads_ = 0;
+    // Built in Awake in this order, each on the ones before it; destroyed the other way round.
+    std::unique_ptr<PromotionLoader> promotion_;
+    std::unique_ptr<StartUpSequence> startUp_;
+    std::unique_ptr<PlayerDocument> document_;
+    std::unique_ptr<BottleStore> store_;
 };
 
 }  // namespace economy

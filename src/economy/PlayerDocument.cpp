@@ -1,0 +1,184 @@
+#include "economy/PlayerDocument.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "economy/GlobalValues.h"
+#include "economy/StartUpSequence.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Text.h"
+#include "platform/common/ServiceError.h"
+#include "platform/docdb/DocumentDatabase.h"
+
+namespace economy {
+
+namespace {
+
+using platform::docdb::DocumentSnapshot;
+
+std::string Faulted(const platform::ServiceError& error) { return "this is faulted" + error.ErrorMessage; }
+
+}  // namespace
+
+PlayerDocument::PlayerDocument(platform::docdb::DocumentDatabase& db, StartUpSequence& startUp, Copies copies,
+                               std::function<std::string()> socialUserName,
+                               std::function<void()> readInventory)
+    : db_(db),
+      startUp_(startUp),
+      copies_(copies),
+      socialUserName_(std::move(socialUserName)),
+      readInventory_(std::move(readInventory)) {}
+
+std::string PlayerDocument::DocumentId() { return GlobalValues::Instance()->session.DocumentId(); }
+
+void PlayerDocument::SetPlayerData() {
+    std::optional<std::string> socialName;
+    if (socialUserName_ && !socialUserName_().empty()) socialName = socialUserName_();
+    copies_.data = FirebaseData::NewPlayer(socialName, GlobalValues::Instance()->session.myPlayfabId());
+    db_.Set(
+        kCollection, DocumentId(), copies_.data.ToDocument(), platform::docdb::SetOptions::Merge,
+        [this, alive = alive_.Watch()](const platform::EmptyResult&) {
+            if (!alive()) return;
+            engine::LogInfo("set data set to firebase");
+            readInventory_();
+            GetCoin();
+        },
+        [this, alive = alive_.Watch()](const platform::ServiceError& error) {
+            if (!alive()) return;
+            engine::LogError("this is faulted " + error.ErrorMessage);
+            engine::LogInfo("set data set to firebase");
+            readInventory_();
+            GetCoin();
+        });
+}
+
+void PlayerDocument::GetPlayerData() { ReadPlayerData(Load::StartUp); }
+
+void PlayerDocument::updatedata() { ReadPlayerData(Load::Refresh); }
+
+void PlayerDocument::ReadPlayerData(Load load) {
+    db_.Get(
+        kCollection, DocumentId(),
+        [this, load, alive = alive_.Watch()](const DocumentSnapshot& snapshot) {
+            if (!alive()) return;
+            if (load == Load::StartUp) startUp_.ReadSucceeded();
+            if (!snapshot.exists) {
+                SetPlayerData();
+                return;
+            }
+            try {
+                ShowStored(FirebaseData::FromDocument(snapshot.data));
+            } catch (const FirebaseDataError& error) {
+                engine::LogError(std::string("player document ") + snapshot.id + ": " + error.what());
+                // The document needs an operator's repair; the game goes on without the stored values
+                // rather than keeping the player behind the loading screen.
+                if (load == Load::StartUp) startUp_.DataLoaded();
+                return;
+            }
+            if (load == Load::Refresh) return;
+            copies_.inventoryloaded = true;
+            startUp_.DataLoaded();
+        },
+        [this, load, alive = alive_.Watch()](const platform::ServiceError& error) {
+            if (!alive()) return;
+            if (load == Load::StartUp) {
+                startUp_.RetryRead(StartUpSequence::Step::PlayerData, error, [this] { GetPlayerData(); });
+            } else {
+                engine::LogError(Faulted(error));
+            }
+        });
+}
+
+void PlayerDocument::ShowStored(const FirebaseData& record) {
+    copies_.data = record;
+    playerDataLoaded_ = true;
+    const std::string coins = record.TotalCoin.value_or("");
+    for (engine::Text* label : copies_.totalcoin)
+        if (label) label->text = coins;
+    for (engine::Text* label : copies_.Trophy_text)
+        if (label) label->text = std::to_string(record.Trophies);
+    GlobalValues& globals = *GlobalValues::Instance();
+    globals.CurrentTrophy = std::to_string(record.Trophies);
+    globals.totalCoin = coins;
+}
+
+void PlayerDocument::GetCoin() {
+    db_.Get(
+        kCollection, DocumentId(),
+        [this, alive = alive_.Watch()](const DocumentSnapshot& snapshot) {
+            if (alive()) ShowBalance(snapshot);
+        },
+        [](const platform::ServiceError& error) { engine::LogError(Faulted(error)); });
+}
+
+void PlayerDocument::ShowBalance(const DocumentSnapshot& snapshot) {
+    if (!snapshot.exists) {
+        engine::LogWarning("no player document " + snapshot.id + " to show the balance of");
+        return;
+    }
+    FirebaseData record;
+    try {
+        record = FirebaseData::FromDocument(snapshot.data);
+    } catch (const FirebaseDataError& error) {
+        engine::LogError(std::string("player document ") + snapshot.id + ": " + error.what());
+        return;
+    }
+    copies_.data = record;
+    if (!record.TotalCoin || !ParseCoins(*record.TotalCoin)) {
+        engine::LogError("player document " + snapshot.id + ": TotalCoin is not a whole number");
+        return;
+    }
+    GlobalValues::Instance()->totalCoin = *record.TotalCoin;
+    for (engine::Text* label : copies_.totalcoin)
+        if (label) label->text = *record.TotalCoin;
+}
+
+void PlayerDocument::ChangeCoins(bool spend, std::int64_t amount, CoinsChanged done,
+                                 platform::docdb::DocMap alongside) {
+    // The decision runs on the service's thread, possibly more than once; the last attempt's verdict is
+    // the one that committed or aborted, and it is read only after the reply arrives.
+    auto verdict = std::make_shared<CoinChange>();
+    db_.RunTransaction(
+        kCollection, DocumentId(),
+        [verdict, spend, amount, alongside = std::move(alongside)](const DocumentSnapshot& snapshot) {
+            *verdict = spend ? CoinLedger::Spend(snapshot, amount) : CoinLedger::Add(snapshot, amount);
+            return CoinLedger::Decision(*verdict, alongside);
+        },
+        [verdict, done, alive = alive_.Watch()](const DocumentSnapshot& committed) {
+            if (alive()) done(*verdict, &committed, nullptr);
+        },
+        [verdict, done, alive = alive_.Watch()](const platform::ServiceError& error) {
+            if (!alive()) return;
+            const bool refused =
+                error.code == platform::ErrorCode::Aborted && verdict->verdict != CoinVerdict::Changed;
+            done(*verdict, nullptr, refused ? nullptr : &error);
+        });
+}
+
+void PlayerDocument::AddCash(const std::string& currId, int curramt) {
+    if (currId != kCoinCurrency) {
+        engine::LogWarning("AddCash: '" + currId + "' is no currency of the wallet; nothing added");
+        return;
+    }
+    ChangeCoins(false, curramt,
+                [this, curramt](const CoinChange& change, const DocumentSnapshot* committed,
+                                const platform::ServiceError* failure) {
+                    if (committed) {
+                        engine::LogInfo("added " + std::to_string(curramt) +
+                                        " coins: " + std::to_string(change.before) + " -> " +
+                                        std::to_string(change.after));
+                        ShowBalance(*committed);
+                        return;
+                    }
+                    if (failure) {
+                        engine::LogError(Faulted(*failure));
+                    } else {
+                        engine::LogError("AddCash of " + std::to_string(curramt) +
+                                         " refused, nothing written: " + CoinVerdictText(change.verdict));
+                    }
+                    GetCoin();
+                });
+}
+
+}  // namespace economy
