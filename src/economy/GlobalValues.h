@@ -9,7 +9,7 @@
 #include "engine/core/Behaviour.h"
 
 namespace engine {
-class Sprite;
+struct Sprite;
 }
 
 namespace economy {
