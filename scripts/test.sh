@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: with GCC under ASan/UBSan (the test
-# preset) and with clang at -O3 (the clang preset). Both builds treat warnings as errors.
+# Installs what is missing, checks formatting, then builds and runs every test twice: with GCC under
+# ASan/UBSan (the test preset) and with clang at -O3 (the clang preset). Both treat warnings as errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check-format.sh
 
 cmake --preset test
 cmake --build --preset test

@@ -126,7 +126,8 @@ private:
     using CoinsChanged =
         std::function<void(const CoinChange&, const platform::docdb::DocumentSnapshot* committed,
                            const platform::ServiceError* failure)>;
-    void ChangeCoins(bool spend, std::int64_t amount, CoinsChanged done, platform::docdb::DocMap alongside = {});
+    void ChangeCoins(bool spend, std::int64_t amount, CoinsChanged done,
+                     platform::docdb::DocMap alongside = {});
     void PurchaseRefused(const CoinChange& change, bool failed);
     void RetryRead(ReadStep step, const platform::ServiceError& error);
     void ReadSucceeded();

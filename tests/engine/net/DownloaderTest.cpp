@@ -46,9 +46,9 @@ TEST_F(DownloaderTest, FileAddressesStayInsideTheirRoot) {
     options.fileRoot = dir.Path() / "assets";
     Downloader downloader(queue, options);
     EXPECT_TRUE(Fetch(downloader, FileUrl(dir.Path() / "assets" / "icon.png")).Ok());
-    for (const std::string& outside : {FileUrl(dir.Path() / "secret.txt"),
-                                       FileUrl(dir.Path() / "assets" / ".." / "secret.txt"),
-                                       "file://" + dir.Path().string() + "/assets/%2e%2e/secret.txt"}) {
+    for (const std::string& outside :
+         {FileUrl(dir.Path() / "secret.txt"), FileUrl(dir.Path() / "assets" / ".." / "secret.txt"),
+          "file://" + dir.Path().string() + "/assets/%2e%2e/secret.txt"}) {
         const DownloadResult result = Fetch(downloader, outside);
         EXPECT_FALSE(result.Ok()) << outside;
         EXPECT_TRUE(result.data.empty()) << outside;
