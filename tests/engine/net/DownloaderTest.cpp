@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(DownloaderTest, ReadsAFileAddressByteForByte) {
-    const std::string bytes("\x89PNG\r\n\x1a\n\0\xff tail", 16);
+    const std::string bytes("\x89PNG\r\n\x1a\n\0\xff tail", 15);
     std::ofstream(dir.Path() / "icon.png", std::ios::binary) << bytes;
     Downloader downloader(queue);
     const DownloadResult result = Fetch(downloader, FileUrl(dir.Path() / "icon.png"));
@@ -102,7 +102,8 @@ TEST_F(DownloaderTest, ManyDownloadsRunTogether) {
     std::vector<std::string> order;
     downloader.Get(server.Url("/slow"),
                    [&](const DownloadResult& r) { order.push_back(r.Ok() ? "slow" : r.error); });
-    downloader.Get(FileUrl(dir.Path() / "fast.txt"), [&](const DownloadResult&) { order.push_back("fast"); });
+    downloader.Get(FileUrl(dir.Path() / "fast.txt"),
+                   [&](const DownloadResult&) { order.emplace_back("fast"); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (order.size() < 2 && std::chrono::steady_clock::now() < deadline) {
         queue.WaitForWork(std::chrono::milliseconds(20));
