@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its tools and its tests need.
+# Installs the Debian packages the game, its tools, its tests and the clang build and checks need.
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
+    clang-14 clang-format-14 clang-tidy-14
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
     libbox2d-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev

@@ -1,12 +1,14 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 
 #include "admin/AdminTool.h"
 
-// pillarhop-admin --data-dir DIR COMMAND ...: inspect and repair the embedded services of a data folder.
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     CLI::App app("Inspect and repair the embedded online services of a Pillar Hop data folder",
                  "pillarhop-admin");
     std::string dataDir;
@@ -64,4 +66,18 @@ int main(int argc, char** argv) {
     if (*players) return tool.BackendPlayers(limit);
     if (*leaderboard) return tool.BackendLeaderboard(statistic, top);
     return admin::kExitBadArguments;
+}
+
+}  // namespace
+
+// pillarhop-admin --data-dir DIR COMMAND ...: inspect and repair the embedded services of a data folder.
+// Each command reports its own failures; this catch is for what escapes them (no memory, a broken
+// option table), so the operator still gets a line instead of an abort.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "pillarhop-admin: " << error.what() << '\n';
+        return admin::kExitFailed;
+    }
 }

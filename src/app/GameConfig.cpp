@@ -14,9 +14,9 @@ namespace app {
 
 namespace {
 
-constexpr std::string_view kKeys[] = {"privacyPolicyUrl", "storeAppPagePrefix", "packageId",
-                                      "playerrealive", "adsreward", "titleId", "defaultAvatarUrl",
-                                      "inDev", "backendFaults", "documentFaults"};
+constexpr std::string_view kKeys[] = {
+    "privacyPolicyUrl", "storeAppPagePrefix", "packageId", "playerrealive", "adsreward",
+    "titleId",          "defaultAvatarUrl",   "inDev",     "backendFaults", "documentFaults"};
 
 template <class T>
 void Read(const nlohmann::json& json, const char* key, T& into, const std::string& path) {
@@ -33,7 +33,8 @@ void ReadCount(const nlohmann::json& json, const char* key, int& into, const std
     if (!json.contains(key)) return;
     const auto& value = json.at(key);
     if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 1000000)
-        throw std::runtime_error("config " + path + ": '" + key + "' must be a whole number from 0 to 1000000");
+        throw std::runtime_error("config " + path + ": '" + key +
+                                 "' must be a whole number from 0 to 1000000");
     into = value.get<int>();
 }
 

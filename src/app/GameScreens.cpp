@@ -142,9 +142,18 @@ ScreenRefs BuildScreens(engine::Engine& engine, const Controllers& c, const Game
                                       "10", 72, UiKit::kInk);
     ui.TextButton("ContinueButton", card, {kBottom, {0.0f, 210.0f}, {420.0f, 110.0f}}, "button_green",
                   "CONTINUE", "icon_video", [&screens] { screens.WatchAdsForContinue(); });
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+    // GCC 12 at -O3 reports an overlapping memcpy inside libstdc++'s _M_replace for a one-character string
+    // literal; source and destination are different buffers, clang and GCC at -O2 see none.
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
     ui.TextButton("CoinsButton", card, {kBottom, {0.0f, 85.0f}, {420.0f, 100.0f}}, "button_orange",
                   "+" + std::to_string(config.adsreward) + " COINS", "icon_video",
                   [&screens] { screens.Watchadsforcoins(); });
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     refs.gameOver = &over;
     refs.gameOverPanel = &card;
 

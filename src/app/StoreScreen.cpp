@@ -144,9 +144,18 @@ StoreScreen BuildStoreScreen(engine::Engine& engine, UiKit& ui, game::UIManager&
                               "GET MORE COINS", 38, UiKit::kInk)
                          .gameObject();
     engine::GameObject& coins = ui.Node("CoinsList", card, {kTop, {0.0f, -620.0f}, {580.0f, 480.0f}});
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+    // GCC 12 at -O3 reports an overlapping memcpy inside libstdc++'s _M_replace for a one-character string
+    // literal; source and destination are different buffers, clang and GCC at -O2 see none.
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
     ui.TextButton("StoreCoinsButton", coins, {kTop, {0.0f, -60.0f}, {460.0f, 110.0f}}, "button_green",
                   "+" + std::to_string(adsreward) + " COINS", "icon_video",
                   WithClick([&screens] { screens.Watchadsforcoins(); }));
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     ui.TextButton("FreeBottleButton", coins, {kTop, {0.0f, -200.0f}, {460.0f, 110.0f}}, "button_orange",
                   "FREE BOTTLE", "icon_video", WithClick([&assets] { assets.BuyBottle_ads(); }));
     auto& note = ui.Label("CoinsNote", coins, {kTop, {0.0f, -330.0f}, {520.0f, 100.0f}},

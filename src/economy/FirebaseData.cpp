@@ -49,7 +49,16 @@ FirebaseData FirebaseData::NewPlayer(std::optional<std::string> socialName, std:
     FirebaseData record;
     record.playerName = std::move(socialName);
     record.UserId = std::move(backendId);
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+    // GCC 12 at -O3 reports an overlapping memcpy inside libstdc++'s _M_replace for a one-character string
+    // literal; source and destination are different buffers, clang and GCC at -O2 see none.
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
     record.TotalCoin = "0";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     return record;
 }
 

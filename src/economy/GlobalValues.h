@@ -11,7 +11,7 @@
 #include "engine/core/SingleInstance.h"
 
 namespace engine {
-class Sprite;
+struct Sprite;
 }
 
 namespace economy {

@@ -13,7 +13,7 @@ class Animator;
 class Camera;
 class GameObject;
 class Rigidbody2D;
-class Sprite;
+struct Sprite;
 class SpriteRenderer;
 }  // namespace engine
 

@@ -5,9 +5,9 @@
 #include "engine/core/Behaviour.h"
 
 namespace engine {
-class Material;
+struct Material;
 class Rigidbody2D;
-class Sprite;
+struct Sprite;
 class SpriteRenderer;
 class TrailRenderer;
 }  // namespace engine

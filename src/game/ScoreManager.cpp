@@ -39,7 +39,16 @@ void ScoreManager::Start() {
     economy::GlobalValues& globals = *economy::GlobalValues::Instance();
     if (highScore > TrophyCount(globals.CurrentTrophy)) globals.CurrentTrophy = std::to_string(highScore);
     currentScore = 0;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+    // GCC 12 at -O3 reports an overlapping memcpy inside libstdc++'s _M_replace for a one-character string
+    // literal; source and destination are different buffers, clang and GCC at -O2 see none.
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
     currentScoreLabel->text = "0";
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     UpdateHighScore();
     UpdateScore(0);
 }

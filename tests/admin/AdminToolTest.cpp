@@ -90,8 +90,8 @@ TEST_F(AdminToolTest, PrintsPlayersAndTheTopOfABoard) {
 }
 
 TEST_F(AdminToolTest, ReadingAFolderWithoutServiceFilesFailsAndCreatesNothing) {
-    for (const std::string command : {"doc list PlayerId", "doc get PlayerId x", "backend players",
-                                      "backend leaderboard Trophies"}) {
+    for (const std::string command :
+         {"doc list PlayerId", "doc get PlayerId x", "backend players", "backend leaderboard Trophies"}) {
         EXPECT_EQ(Admin(Dir() + command + " 2>/dev/null").status, 1) << command;
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));

@@ -22,15 +22,16 @@ protected:
 };
 
 TEST_F(GameConfigTest, ReadsTheSettingsItKnowsAndKeepsDefaultsForTheRest) {
-    const GameConfig config = GameConfig::Load(Write(R"({"adsreward": 75, "titleId": "T1", "someday": true})"));
+    const GameConfig config =
+        GameConfig::Load(Write(R"({"adsreward": 75, "titleId": "T1", "someday": true})"));
     EXPECT_EQ(config.adsreward, 75);
     EXPECT_EQ(config.titleId, "T1");
     EXPECT_EQ(config.playerrealive, GameConfig{}.playerrealive);
 }
 
 TEST_F(GameConfigTest, RefusesValuesAPlayerWouldSuffer) {
-    for (const std::string text : {R"({"adsreward": -5})", R"({"adsreward": 50.7})", R"({"playerrealive": "10"})",
-                                   R"({"titleId": 3})", "[1, 2]", "{"}) {
+    for (const std::string text : {R"({"adsreward": -5})", R"({"adsreward": 50.7})",
+                                   R"({"playerrealive": "10"})", R"({"titleId": 3})", "[1, 2]", "{"}) {
         EXPECT_THROW(GameConfig::Load(Write(text)), std::runtime_error) << text;
     }
 }

@@ -2,9 +2,9 @@
 
 #include "GameFixture.h"
 #include "engine/audio/AudioSource.h"
-#include "game/AudioManager.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/AudioManager.h"
 #include "game/Timer.h"
 #include "monetisation/AdmobBanner.h"
 #include "panels/InfoDialog.h"

@@ -23,11 +23,12 @@ protected:
     explicit PopUpTest(int slots = 2) : object_(HiddenObject("PopUp")) {
         panel_ = &object_.AddComponent<Panel>();
         panel_->anim = &AddTransitions(object_, 0.25f);
-        panel_->_messageTxt = &engine_.scene().CreateObject("Message", &object_).AddComponent<engine::Text>();
+        panel_->_messageTxt =
+            &engine_.scene().CreateObject("Message", &object_).template AddComponent<engine::Text>();
         for (int i = 0; i < slots; ++i) {
             auto& button = engine_.scene()
                                .CreateObject("Slot" + std::to_string(i), &object_)
-                               .AddComponent<engine::Button>();
+                               .template AddComponent<engine::Button>();
             button.onClick = [this] { ++sceneClicks_; };
             panel_->_buttons.push_back(&button);
         }

@@ -81,7 +81,8 @@ TweenHandle Tweener::Value(GameObject* owner, float from, float to, float durati
 // The vector tweens run a progress value from 0 to 1 and blend from the start captured when they begin.
 // Their setters may keep the raw target: a tween never calls them once its owner is gone.
 template <class T>
-TweenHandle Tweener::TweenTransform(GameObject& target, T Transform::*field, T to, float duration, Ease ease) {
+TweenHandle Tweener::TweenTransform(GameObject& target, T Transform::*field, T to, float duration,
+                                    Ease ease) {
     auto start = std::make_shared<T>();
     TweenHandle handle = Add(&target, 0.0f, 1.0f, duration, [&target, field, start, to](float p) {
         target.transform.*field = Blend(*start, to, p);

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 
 #include "engine/anim/Tweener.h"
 #include "engine/audio/AudioDevice.h"

@@ -79,6 +79,8 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 void GameObject::Awaken() {
     if (live_ || template_ || destroyed_) return;
     live_ = true;
+    // Index loops on purpose: OnAttach, Awake and OnEnable may add components and reallocate the vector.
+    // NOLINTBEGIN(modernize-loop-convert)
     for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->OnAttach();
     for (std::size_t i = 0; i < components_.size(); ++i) {
         auto* b = dynamic_cast<Behaviour*>(components_[i].get());
@@ -93,6 +95,7 @@ void GameObject::Awaken() {
         b->enableSent_ = true;
         b->OnEnable();
     }
+    // NOLINTEND(modernize-loop-convert)
     const auto children = transform.Children();
     for (Transform* child : children)
         if (child->gameObject().ActiveInHierarchy()) child->gameObject().Awaken();

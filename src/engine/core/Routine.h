@@ -133,7 +133,9 @@ auto Routine::promise_type::await_transform(Awaitable&& awaitable) {
     } else if constexpr (std::is_same_v<A, WaitUntil>) {
         return detail::ConditionAwaiter{*this, [c = awaitable.condition](const Time&) { return c(); }};
     } else if constexpr (std::is_same_v<A, Routine>) {
-        auto child = std::make_shared<Routine>(std::move(awaitable));
+        static_assert(!std::is_lvalue_reference_v<Awaitable>,
+                      "co_await takes a Routine by value: co_await Child() or co_await std::move(routine)");
+        auto child = std::make_shared<Routine>(std::forward<Awaitable>(awaitable));
         // The child runs its first step at once, like a routine that is started.
         if (!child->Step(now)) return detail::ConditionAwaiter{*this, [](const Time&) { return true; }};
         return detail::ConditionAwaiter{*this, [child](const Time& t) { return !child->Step(t); }};

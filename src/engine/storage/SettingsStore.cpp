@@ -19,7 +19,16 @@ constexpr int kBusyTimeoutMs = 2000;
 constexpr const char* kKindInt = "int";
 constexpr const char* kKindText = "text";
 
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+// GCC 12 at -O3 reports an overlapping memcpy inside libstdc++'s _M_replace for a one-character string
+// literal; source and destination are different buffers, clang and GCC at -O2 see none.
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
 std::string Quote(const std::filesystem::path& file) { return "'" + file.string() + "'"; }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // Runs a statement with no result rows; answers the error text, or empty on success.
 std::string Exec(sqlite3* db, const char* sql) {

@@ -148,14 +148,13 @@ Outcome<GetPlayerProfileResult> BackendServer::GetPlayerProfile(const std::strin
 
 Outcome<GetAccountInfoResult> BackendServer::GetAccountInfo(const std::string& ticket,
                                                             const GetAccountInfoRequest& request) {
-    return Authenticated<GetAccountInfoResult>(ticket,
-                                               [&](const Player& caller) -> Outcome<GetAccountInfoResult> {
-                                                   auto target = Target(caller, request.PlayFabId);
-                                                   if (!target.Ok()) return target.Error();
-                                                   const Player& player = target.Value();
-                                                   return GetAccountInfoResult{
-                                                       AccountInfoOf(player, player.key == caller.key)};
-                                               });
+    return Authenticated<GetAccountInfoResult>(
+        ticket, [&](const Player& caller) -> Outcome<GetAccountInfoResult> {
+            auto target = Target(caller, request.PlayFabId);
+            if (!target.Ok()) return target.Error();
+            const Player& player = target.Value();
+            return GetAccountInfoResult{AccountInfoOf(player, player.key == caller.key)};
+        });
 }
 
 Outcome<UpdateUserTitleDisplayNameResult> BackendServer::UpdateUserTitleDisplayName(

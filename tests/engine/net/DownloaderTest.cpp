@@ -30,7 +30,7 @@ protected:
 };
 
 TEST_F(DownloaderTest, ReadsAFileAddressByteForByte) {
-    const std::string bytes("\x89PNG\r\n\x1a\n\0\xff tail", 16);
+    const std::string bytes("\x89PNG\r\n\x1a\n\0\xff tail", 15);
     std::ofstream(dir.Path() / "icon.png", std::ios::binary) << bytes;
     Downloader downloader(queue);
     const DownloadResult result = Fetch(downloader, FileUrl(dir.Path() / "icon.png"));
@@ -46,9 +46,9 @@ TEST_F(DownloaderTest, FileAddressesStayInsideTheirRoot) {
     options.fileRoot = dir.Path() / "assets";
     Downloader downloader(queue, options);
     EXPECT_TRUE(Fetch(downloader, FileUrl(dir.Path() / "assets" / "icon.png")).Ok());
-    for (const std::string& outside : {FileUrl(dir.Path() / "secret.txt"),
-                                       FileUrl(dir.Path() / "assets" / ".." / "secret.txt"),
-                                       "file://" + dir.Path().string() + "/assets/%2e%2e/secret.txt"}) {
+    for (const std::string& outside :
+         {FileUrl(dir.Path() / "secret.txt"), FileUrl(dir.Path() / "assets" / ".." / "secret.txt"),
+          "file://" + dir.Path().string() + "/assets/%2e%2e/secret.txt"}) {
         const DownloadResult result = Fetch(downloader, outside);
         EXPECT_FALSE(result.Ok()) << outside;
         EXPECT_TRUE(result.data.empty()) << outside;
@@ -102,7 +102,8 @@ TEST_F(DownloaderTest, ManyDownloadsRunTogether) {
     std::vector<std::string> order;
     downloader.Get(server.Url("/slow"),
                    [&](const DownloadResult& r) { order.push_back(r.Ok() ? "slow" : r.error); });
-    downloader.Get(FileUrl(dir.Path() / "fast.txt"), [&](const DownloadResult&) { order.push_back("fast"); });
+    downloader.Get(FileUrl(dir.Path() / "fast.txt"),
+                   [&](const DownloadResult&) { order.emplace_back("fast"); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (order.size() < 2 && std::chrono::steady_clock::now() < deadline) {
         queue.WaitForWork(std::chrono::milliseconds(20));

@@ -20,12 +20,12 @@ protected:
     // A white ring on transparent pixels, 64 x 64.
     std::shared_ptr<Sprite> Ring() {
         constexpr int kSize = 64;
-        std::vector<std::uint8_t> rgba(kSize * kSize * 4, 0);
+        std::vector<std::uint8_t> rgba(std::size_t{kSize} * kSize * 4, 0);
         for (int y = 0; y < kSize; ++y) {
             for (int x = 0; x < kSize; ++x) {
                 const float d = std::hypot(x + 0.5f - kSize / 2.0f, y + 0.5f - kSize / 2.0f);
                 if (d < 20.0f || d > 30.0f) continue;
-                std::uint8_t* p = &rgba[static_cast<std::size_t>((y * kSize + x) * 4)];
+                std::uint8_t* p = &rgba[static_cast<std::size_t>(y * kSize + x) * 4];
                 p[0] = p[1] = p[2] = p[3] = 255;
             }
         }
@@ -91,11 +91,11 @@ TEST_F(ImageTest, GroupAlphaMultipliesDownTheTree) {
 // border stays 40 units (10 pixels) wide however far the middle stretches.
 TEST_F(ImageTest, SlicedImageKeepsItsBorderWidth) {
     constexpr int kSize = 100;
-    std::vector<std::uint8_t> rgba(kSize * kSize * 4);
+    std::vector<std::uint8_t> rgba(std::size_t{kSize} * kSize * 4);
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             const bool border = x < 40 || y < 40 || x >= 60 || y >= 60;
-            std::uint8_t* p = &rgba[static_cast<std::size_t>((y * kSize + x) * 4)];
+            std::uint8_t* p = &rgba[static_cast<std::size_t>(y * kSize + x) * 4];
             p[0] = border ? 255 : 0;
             p[1] = border ? 0 : 255;
             p[2] = 0;

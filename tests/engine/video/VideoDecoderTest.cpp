@@ -21,11 +21,13 @@ TEST(VideoDecoderTest, AClipDecodesToRgbaFramesInTimeOrder) {
     int frames = 0;
     double last = -1.0;
     bool coloured = false;
+    // Red and blue of the centre pixel differ once the clip shows colour.
+    constexpr std::size_t kCentre = std::size_t{4} * (90 * 320 + 160);
     while (decoder.Next(frame)) {
         ASSERT_EQ(frame.rgba.size(), 320u * 180u * 4u);
         EXPECT_GT(frame.time, last);
         last = frame.time;
-        coloured = coloured || frame.rgba[4 * (90 * 320 + 160)] != frame.rgba[4 * (90 * 320 + 160) + 2];
+        coloured = coloured || frame.rgba[kCentre] != frame.rgba[kCentre + 2];
         ++frames;
     }
     EXPECT_EQ(frames, 125);

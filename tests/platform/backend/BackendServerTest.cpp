@@ -317,7 +317,8 @@ TEST_F(BackendServerTest, FacebookSignInAndLinkingFollowTheLinkedAccount) {
     EXPECT_EQ(Server().GetAccountInfo(ann.SessionTicket, {}).Value().AccountInfo.FacebookInfo->FacebookId,
               "fb-ann");
     // Another player's links would let the caller sign in as that player.
-    const UserAccountInfo seen = Server().GetAccountInfo(ann.SessionTicket, {ben.PlayFabId}).Value().AccountInfo;
+    const UserAccountInfo seen =
+        Server().GetAccountInfo(ann.SessionTicket, {ben.PlayFabId}).Value().AccountInfo;
     EXPECT_EQ(seen.PlayFabId, ben.PlayFabId);
     EXPECT_FALSE(seen.FacebookInfo);
     EXPECT_TRUE(seen.AndroidDeviceInfo.empty());
