@@ -5,8 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/storage/SettingsStore.h"
-#include "panels/PromptKeys.h"
 #include "engine/ui/Button.h"
+#include "panels/PromptKeys.h"
 
 namespace panels {
 
