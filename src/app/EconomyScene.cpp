@@ -66,7 +66,7 @@ engine::GameObject& BuildPromotionTile(UiKit& ui, engine::GameObject& menu, Serv
     face.raycastTarget = true;
     engine::GameObject& tile = face.gameObject();
     auto& game = tile.AddComponent<economy::OurGame>();
-    game.downloader = &services.downloader;
+    game.downloader = services.downloader.get();
     game.urlOpener = &services.urlOpener;
     auto& frame =
         ui.Image("OurGameVideoFrame", tile, {kTop, {0.0f, -74.0f}, {188.0f, 110.0f}}, "panel_header", true);
@@ -107,7 +107,7 @@ void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const 
     auth.backend = &services->backend;
     auth.db = &services->documents;
     auth.social = &services->social;
-    auth.downloader = &services->downloader;
+    auth.downloader = services->downloader.get();
     auth.deviceId = services->device.Value();
 
     engine::GameObject& assetsObject = scene.CreateObject("AssetsManager", &root);

@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/net/CurlHttpClient.h"
+#include "engine/net/HttpDownloader.h"
 #include "platform/docdb/DocumentSeeder.h"
 
 namespace app {
@@ -28,10 +30,11 @@ std::filesystem::path AssetsFolder(const engine::Engine& engine) {
 }
 
 // The game reads files by address only from its own assets folder.
-engine::Downloader::Options DownloadOptions(engine::Engine& engine) {
-    engine::Downloader::Options options;
+std::unique_ptr<engine::Downloader> MakeDownloader(engine::Engine& engine) {
+    engine::CurlHttpClient::Options options;
     options.fileRoot = AssetsFolder(engine);
-    return options;
+    return std::make_unique<engine::HttpDownloader>(
+        std::make_shared<engine::CurlHttpClient>(engine.mainThread, options));
 }
 
 }  // namespace
@@ -41,7 +44,7 @@ Services::Services(engine::Engine& engine, const GameConfig& config)
       device(dataDir),
       backend(engine.mainThread, {dataDir, config.titleId, config.backendFaults}),
       documents(engine.mainThread, {dataDir, AssetsFolder(engine), std::nullopt, config.documentFaults}),
-      downloader(engine.mainThread, DownloadOptions(engine)),
+      downloader(MakeDownloader(engine)),
       defaultAvatarUrl(
           config.defaultAvatarUrl.empty()
               ? platform::docdb::DocumentSeeder(AssetsFolder(engine)).AssetAddress(kShippedAvatar)

@@ -31,7 +31,7 @@ struct Services {
     engine::DeviceIdentifier device;
     platform::backend::EmbeddedGameBackend backend;
     platform::docdb::EmbeddedDocumentDatabase documents;
-    engine::Downloader downloader;
+    std::unique_ptr<engine::Downloader> downloader;
     identity::OfflineSocialClient social;
     engine::SdlUrlOpener urlOpener;
     // The avatar a new guest gets: the config's address, or the picture shipped with the game.

@@ -5,7 +5,8 @@
 #include <map>
 #include <optional>
 
-#include "engine/net/Downloader.h"
+#include "engine/net/CurlHttpClient.h"
+#include "engine/net/HttpDownloader.h"
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
 #include "platform/docdb/DocumentSeeder.h"
@@ -115,7 +116,7 @@ TEST_F(EmbeddedDocumentDatabaseTest, ASeededAssetAddressDownloadsTheCommittedFil
     const std::string address =
         *Read(database, "OurGame", "Games").data.at("A").AsMap()->at("Image").AsText();
 
-    engine::Downloader downloader(queue);
+    engine::HttpDownloader downloader(std::make_shared<engine::CurlHttpClient>(queue));
     std::optional<engine::DownloadResult> result;
     downloader.Get(address, [&](const engine::DownloadResult& done) { result = done; });
     testing::PumpUntil(queue, [&] { return result.has_value(); });
