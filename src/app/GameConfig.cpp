@@ -9,14 +9,16 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
+#include "platform/ServiceFactory.h"
 
 namespace app {
 
 namespace {
 
-constexpr std::string_view kKeys[] = {"privacyPolicyUrl", "storeAppPagePrefix", "packageId",
-                                      "playerrealive", "adsreward", "titleId", "defaultAvatarUrl",
-                                      "inDev", "backendFaults", "documentFaults"};
+constexpr std::string_view kKeys[] = {
+    "privacyPolicyUrl", "storeAppPagePrefix", "packageId", "playerrealive", "adsreward",
+    "titleId",          "defaultAvatarUrl",   "inDev",     "services",      "backendFaults",
+    "documentFaults",   "downloadFaults"};
 
 template <class T>
 void Read(const nlohmann::json& json, const char* key, T& into, const std::string& path) {
@@ -33,7 +35,8 @@ void ReadCount(const nlohmann::json& json, const char* key, int& into, const std
     if (!json.contains(key)) return;
     const auto& value = json.at(key);
     if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 1000000)
-        throw std::runtime_error("config " + path + ": '" + key + "' must be a whole number from 0 to 1000000");
+        throw std::runtime_error("config " + path + ": '" + key +
+                                 "' must be a whole number from 0 to 1000000");
     into = value.get<int>();
 }
 
@@ -43,6 +46,13 @@ void ReadFaults(const nlohmann::json& json, const char* key, platform::FaultSett
     if (!json.at(key).is_object())
         throw std::runtime_error("config " + path + ": '" + key + "' must hold a JSON object");
     into = platform::FaultSettings::FromJson(json.at(key), "config " + path + " " + key);
+}
+
+std::string KindList() {
+    std::string list;
+    for (std::string_view kind : platform::ServiceFactory::kKinds)
+        list += (list.empty() ? "" : ", ") + std::string(kind);
+    return list;
 }
 
 }  // namespace
@@ -69,8 +79,13 @@ GameConfig GameConfig::Load(const std::string& path) {
     Read(json, "titleId", config.titleId, path);
     Read(json, "defaultAvatarUrl", config.defaultAvatarUrl, path);
     Read(json, "inDev", config.inDev, path);
+    Read(json, "services", config.services, path);
+    if (!platform::ServiceFactory::KnownKind(config.services))
+        throw std::runtime_error("config " + path + ": 'services' is '" + config.services +
+                                 "', which is not a kind of services this game knows (" + KindList() + ")");
     ReadFaults(json, "backendFaults", config.backendFaults, path);
     ReadFaults(json, "documentFaults", config.documentFaults, path);
+    ReadFaults(json, "downloadFaults", config.downloadFaults, path);
     return config;
 }
 

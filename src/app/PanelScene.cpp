@@ -280,7 +280,7 @@ void BuildPanels(engine::Engine& engine, const Controllers& controllers, const S
     UiKit ui(engine);
     engine::Scene& scene = engine.scene();
     engine::GameObject& registryObject = scene.CreateObject("SharedUIManager");
-    engine::UrlOpener& opener = controllers.services->urlOpener;
+    engine::UrlOpener& opener = *controllers.services->urlOpener;
 
     engine::GameObject& canvas = scene.CreateObject("PanelCanvas", &registryObject);
     canvas.AddComponent<engine::Canvas>().sortingOrder = kPanelsSortingOrder;

@@ -2,8 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/net/CurlHttpClient.h"
-#include "engine/net/HttpDownloader.h"
+#include "platform/ServiceFactory.h"
 #include "platform/docdb/DocumentSeeder.h"
 
 namespace app {
@@ -29,12 +28,17 @@ std::filesystem::path AssetsFolder(const engine::Engine& engine) {
                                               : std::filesystem::path(engine.options().assetsDir);
 }
 
-// The game reads files by address only from its own assets folder.
-std::unique_ptr<engine::Downloader> MakeDownloader(engine::Engine& engine) {
-    engine::CurlHttpClient::Options options;
-    options.fileRoot = AssetsFolder(engine);
-    return std::make_unique<engine::HttpDownloader>(
-        std::make_shared<engine::CurlHttpClient>(engine.mainThread, options));
+platform::ServiceSettings FactorySettings(const engine::Engine& engine, const GameConfig& config,
+                                          const std::filesystem::path& dataDir) {
+    platform::ServiceSettings settings;
+    settings.kind = config.services;
+    settings.dataDir = dataDir;
+    settings.assetsDir = AssetsFolder(engine);
+    settings.titleId = config.titleId;
+    settings.backendFaults = config.backendFaults;
+    settings.documentFaults = config.documentFaults;
+    settings.downloadFaults = config.downloadFaults;
+    return settings;
 }
 
 }  // namespace
@@ -42,12 +46,16 @@ std::unique_ptr<engine::Downloader> MakeDownloader(engine::Engine& engine) {
 Services::Services(engine::Engine& engine, const GameConfig& config)
     : dataDir(ServiceFolder(engine)),
       device(dataDir),
-      backend(engine.mainThread, {dataDir, config.titleId, config.backendFaults}),
-      documents(engine.mainThread, {dataDir, AssetsFolder(engine), std::nullopt, config.documentFaults}),
-      downloader(MakeDownloader(engine)),
+      urlOpener(std::make_unique<engine::SdlUrlOpener>()),
       defaultAvatarUrl(
           config.defaultAvatarUrl.empty()
               ? platform::docdb::DocumentSeeder(AssetsFolder(engine)).AssetAddress(kShippedAvatar)
-              : config.defaultAvatarUrl) {}
+              : config.defaultAvatarUrl) {
+    platform::ServiceSet built =
+        platform::ServiceFactory(FactorySettings(engine, config, dataDir)).Build(engine.mainThread);
+    backend = std::move(built.backend);
+    documents = std::move(built.documents);
+    downloader = std::move(built.downloader);
+}
 
 }  // namespace app

@@ -55,7 +55,7 @@ protected:
     int RunWallet(const std::vector<int>& amounts) {
         engine::MainThreadQueue queue;
         EmbeddedDocumentDatabase database(
-            queue, {dir.Path(), PILLARHOP_ASSETS_DIR, std::vector<std::filesystem::path>{}, {}});
+            queue, {dir.Path(), PILLARHOP_ASSETS_DIR, std::vector<std::filesystem::path>{}});
         int answered = 0;
         int committed = 0;
         for (int amount : amounts) {
