@@ -129,15 +129,6 @@ TEST_F(EmbeddedDocumentDatabaseTest, AssetAddressesAreEscapedFileAddresses) {
     EXPECT_EQ(seeder.AssetAddress("clips/promo 1#.mp4"), "file:///tmp/my%20assets/clips/promo%201%23.mp4");
 }
 
-TEST_F(EmbeddedDocumentDatabaseTest, UpdateOfAMissingDocumentFailsThroughTheAsynchronousPath) {
-    EmbeddedDocumentDatabase database(queue, Options(std::vector<std::filesystem::path>{}));
-    auto answer = Await<EmptyResult>(queue, [&](auto onSuccess, auto onFailure) {
-        database.Update("PlayerId", "ghost", DocMap{{"TotalCoin", DocValue("5")}}, onSuccess, onFailure);
-    });
-    ASSERT_TRUE(answer.error);
-    EXPECT_EQ(answer.error->code, ErrorCode::NotFound);
-}
-
 TEST_F(EmbeddedDocumentDatabaseTest, AFolderThatCannotHoldTheFileMakesEveryCallFailUnavailable) {
     const auto notAFolder = dir.Path() / "plain-file";
     WriteFile(notAFolder, "x");

@@ -1,26 +1,68 @@
-#include "contract/DownloaderContract.h"
+#include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <vector>
 
+#include "engine/core/MainThreadQueue.h"
+#include "engine/net/CurlHttpClient.h"
+#include "engine/net/Downloader.h"
+#include "engine/net/HttpDownloader.h"
 #include "engine/net/LoopbackHttpServer.h"
 #include "platform/ServiceAwait.h"
+#include "platform/TempDir.h"
+#include "platform/faults/FaultyDownloader.h"
 
-namespace contract {
-
-engine::DownloadResult DownloaderContract::Fetch(engine::Downloader& downloader, const std::string& url) {
-    std::optional<engine::DownloadResult> result;
-    downloader.Get(url, [&](const engine::DownloadResult& done) { result = done; });
-    platform::testing::PumpUntil(queue, [&] { return result.has_value(); });
-    EXPECT_TRUE(result) << "no answer for " << url;
-    return result.value_or(engine::DownloadResult{});
-}
-
+namespace engine {
 namespace {
 
-using engine::DownloadResult;
-using engine::testing::LoopbackHttpServer;
+// What a downloader is made with: the queue its results come through, the folder file addresses are
+// confined to (empty: any file), how long a download may take and how large it may be.
+struct DownloaderWorld {
+    MainThreadQueue& queue;
+    std::filesystem::path fileRoot;
+    std::chrono::milliseconds timeout{15000};
+    std::size_t maxBytes = 64u << 20;
+};
+
+struct DownloaderImplementation {
+    std::string name;
+    std::function<std::unique_ptr<Downloader>(const DownloaderWorld&)> make;
+};
+
+void PrintTo(const DownloaderImplementation& implementation, std::ostream* out) {
+    *out << implementation.name;
+}
+
+// The behaviour every downloader shares, whatever carries the bytes.
+class DownloaderContract : public ::testing::TestWithParam<DownloaderImplementation> {
+protected:
+    std::unique_ptr<Downloader> Make(std::filesystem::path fileRoot = {},
+                                     std::chrono::milliseconds timeout = std::chrono::milliseconds(15000),
+                                     std::size_t maxBytes = 64u << 20) {
+        return GetParam().make({queue, std::move(fileRoot), timeout, maxBytes});
+    }
+    DownloadResult Fetch(Downloader& downloader, const std::string& url) {
+        std::optional<DownloadResult> result;
+        downloader.Get(url, [&](const DownloadResult& done) { result = done; });
+        platform::testing::PumpUntil(queue, [&] { return result.has_value(); });
+        EXPECT_TRUE(result) << "no answer for " << url;
+        return result.value_or(DownloadResult{});
+    }
+    std::string FileUrl(const std::filesystem::path& file) const { return "file://" + file.string(); }
+
+    platform::testing::TempDir dir;
+    MainThreadQueue queue;
+};
+
+using testing::LoopbackHttpServer;
 
 TEST_P(DownloaderContract, ReadsAFileAddressByteForByte) {
     const std::string bytes("\x89PNG\r\n\x1a\n\0\xff tail", 16);
@@ -36,7 +78,7 @@ TEST_P(DownloaderContract, FileAddressesStayInsideTheirRoot) {
     std::filesystem::create_directories(dir.Path() / "assets");
     std::ofstream(dir.Path() / "assets" / "icon.png") << "icon";
     std::ofstream(dir.Path() / "secret.txt") << "secret";
-    auto downloader = Make({dir.Path() / "assets"});
+    auto downloader = Make(dir.Path() / "assets");
     EXPECT_TRUE(Fetch(*downloader, FileUrl(dir.Path() / "assets" / "icon.png")).Ok());
     for (const std::string& outside :
          {FileUrl(dir.Path() / "secret.txt"), FileUrl(dir.Path() / "assets" / ".." / "secret.txt"),
@@ -84,7 +126,7 @@ TEST_P(DownloaderContract, ServesWebAddressesAndReportsStatusesThatAreNotASucces
 TEST_P(DownloaderContract, FailuresCarryATextToLog) {
     LoopbackHttpServer server({{"/slow", {200, "late", std::chrono::milliseconds(3000), {}}},
                                {"/big", {200, std::string(5000, 'x'), {}, {}}}});
-    auto downloader = Make({{}, std::chrono::milliseconds(300), 1000});
+    auto downloader = Make({}, std::chrono::milliseconds(300), 1000);
     const std::vector<std::string> failing = {FileUrl(dir.Path() / "missing.mp4"), "", "ftp://127.0.0.1/file",
                                               server.Url("/big"), server.Url("/slow")};
     for (const auto& url : failing) {
@@ -117,5 +159,23 @@ TEST_P(DownloaderContract, ADownloaderGoneWithDownloadsRunningLeavesNoFrameWaiti
     EXPECT_FALSE(answered);
 }
 
+std::unique_ptr<Downloader> OverHttp(const DownloaderWorld& world) {
+    auto client = std::make_shared<CurlHttpClient>(world.queue,
+                                                   CurlHttpClient::Options{world.maxBytes, world.fileRoot});
+    return std::make_unique<HttpDownloader>(client, HttpDownloader::Options{world.timeout});
+}
+
+// The fault wrapper with no faults set must not change a thing.
+std::unique_ptr<Downloader> OverHttpInAFaultWrapper(const DownloaderWorld& world) {
+    return std::make_unique<platform::FaultyDownloader>(
+        OverHttp(world), platform::FaultInjector::Make(world.queue, {}, "downloads"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Implementations, DownloaderContract,
+                         ::testing::Values(DownloaderImplementation{"Http", OverHttp},
+                                           DownloaderImplementation{"HttpInAFaultWrapper",
+                                                                    OverHttpInAFaultWrapper}),
+                         [](const auto& info) { return info.param.name; });
+
 }  // namespace
-}  // namespace contract
+}  // namespace engine
