@@ -42,6 +42,7 @@ Services::Services(engine::Engine& engine, const GameConfig& config)
       backend(engine.mainThread, {dataDir, config.titleId, config.backendFaults}),
       documents(engine.mainThread, {dataDir, AssetsFolder(engine), std::nullopt, config.documentFaults}),
       downloader(engine.mainThread, DownloadOptions(engine)),
+      social(engine.mainThread),
       defaultAvatarUrl(
           config.defaultAvatarUrl.empty()
               ? platform::docdb::DocumentSeeder(AssetsFolder(engine)).AssetAddress(kShippedAvatar)

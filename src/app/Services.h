@@ -9,9 +9,9 @@
 #include "engine/net/Downloader.h"
 #include "engine/platform/DeviceIdentifier.h"
 #include "engine/platform/UrlOpener.h"
-#include "identity/SocialClient.h"
 #include "platform/backend/EmbeddedGameBackend.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
+#include "platform/social/OfflineSocialProvider.h"
 
 namespace engine {
 class Engine;
@@ -32,7 +32,7 @@ struct Services {
     platform::backend::EmbeddedGameBackend backend;
     platform::docdb::EmbeddedDocumentDatabase documents;
     engine::Downloader downloader;
-    identity::OfflineSocialClient social;
+    platform::social::OfflineSocialProvider social;
     engine::SdlUrlOpener urlOpener;
     // The avatar a new guest gets: the config's address, or the picture shipped with the game.
     std::string defaultAvatarUrl;
