@@ -31,7 +31,8 @@ Outcome<AccountServer::Session> AccountServer::SignUp() {
     std::string refreshToken = RandomHex(256);
     const auto nowMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(clock_().time_since_epoch()).count();
-    return Open(database_.CreateAnonymous(refreshToken, nowMs), std::move(refreshToken));
+    const AccountDatabase::Account account = database_.CreateAnonymous(refreshToken, nowMs);
+    return Open(account, std::move(refreshToken));
 }
 
 Outcome<AccountServer::Session> AccountServer::Refresh(const std::string& refreshToken) {
