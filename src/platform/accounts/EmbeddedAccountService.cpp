@@ -64,9 +64,9 @@ void EmbeddedAccountService::SignInAnonymously(SuccessCallback<SignInResult> onS
             database_->SetDeviceRefreshToken(created.Value().grant.refreshToken);
             return Reply{created.Value(), true};
         },
-        [session = session_, generation = session_->generation, onSuccess = std::move(onSuccess),
+        [session = session_, signOuts = session_->signOuts, onSuccess = std::move(onSuccess),
          onFailure](const Reply& reply) {
-            if (session->generation != generation) {
+            if (session->signOuts != signOuts) {
                 if (onFailure)
                     onFailure(ServiceError::Make(ErrorCode::Aborted, "signed out during the sign-in"));
                 return;
@@ -148,7 +148,7 @@ void EmbeddedAccountService::LookUp(const std::string& idToken, SuccessCallback<
 }
 
 void EmbeddedAccountService::SignOut() {
-    *session_ = Session{std::nullopt, {}, {}, session_->generation + 1};
+    *session_ = Session{std::nullopt, {}, {}, session_->generation + 1, session_->signOuts + 1};
     worker_.Submit<EmptyResult>(
         [this]() -> Outcome<EmptyResult> {
             if (auto error = Unopened()) return *error;

@@ -51,12 +51,13 @@ public:
 private:
     // Touched on the main thread only; shared with pending completions, which may outlive this.
     // `generation` changes with every sign-in and sign-out, so a reply meant for an earlier user never
-    // lands on a later one.
+    // lands on a later one; a sign-in still under way when the device signs out is void.
     struct Session {
         std::optional<AccountUser> user;
         IdToken idToken;
         std::string refreshToken;
         std::uint64_t generation = 0;
+        std::uint64_t signOuts = 0;
     };
     // A reply made for the current user, with the ID token renewed on the way if it was.
     template <class T>

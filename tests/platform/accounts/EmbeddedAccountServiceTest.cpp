@@ -87,6 +87,22 @@ TEST_F(EmbeddedAccountServiceTest, IdTokensDieWithTheServiceAndSignOutEndsTheRef
     EXPECT_FALSE(database.ByRefreshToken(refreshToken)) << "a signed-out refresh token no longer signs in";
 }
 
+TEST_F(EmbeddedAccountServiceTest, TwoSignInsSentTogetherMakeOneAccount) {
+    EmbeddedAccountService service(queue, {dir.Path(), nullptr, nullptr});
+    Answer<SignInResult> first;
+    Answer<SignInResult> second;
+    for (auto* answer : {&first, &second}) {
+        service.SignInAnonymously([answer](const SignInResult& result) { answer->value = result; },
+                                  [answer](const ServiceError& error) { answer->error = error; });
+    }
+    platform::testing::PumpUntil(queue, [&] { return first.Done() && second.Done(); });
+    ASSERT_TRUE(first.value && second.value);
+    EXPECT_TRUE(first.value->isNewUser);
+    EXPECT_FALSE(second.value->isNewUser);
+    EXPECT_EQ(second.value->user.uid, first.value->user.uid);
+    EXPECT_EQ(service.CurrentUser()->uid, first.value->user.uid);
+}
+
 TEST_F(EmbeddedAccountServiceTest, ASignOutWhileASignInIsUnderWayWins) {
     {
         EmbeddedAccountService service(queue, {dir.Path(), nullptr, nullptr});
