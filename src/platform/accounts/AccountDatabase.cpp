@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/accounts/RandomToken.h"
+#include "platform/accounts/RandomHex.h"
 #include "platform/common/SqliteStatement.h"
 
 namespace platform::accounts {

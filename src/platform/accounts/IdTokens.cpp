@@ -1,6 +1,6 @@
 #include "platform/accounts/IdTokens.h"
 
-#include "platform/accounts/RandomToken.h"
+#include "platform/accounts/RandomHex.h"
 
 namespace platform::accounts {
 

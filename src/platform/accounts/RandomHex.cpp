@@ -1,4 +1,4 @@
-#include "platform/accounts/RandomToken.h"
+#include "platform/accounts/RandomHex.h"
 
 #include <cassert>
 #include <cstdint>
