@@ -46,6 +46,7 @@ platform::ServiceSettings FactorySettings(const engine::Engine& engine, const Ga
 Services::Services(engine::Engine& engine, const GameConfig& config)
     : dataDir(ServiceFolder(engine)),
       device(dataDir),
+      social(engine.mainThread),
       urlOpener(std::make_unique<engine::SdlUrlOpener>()),
       defaultAvatarUrl(
           config.defaultAvatarUrl.empty()

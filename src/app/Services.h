@@ -9,9 +9,9 @@
 #include "engine/net/Downloader.h"
 #include "engine/platform/DeviceIdentifier.h"
 #include "engine/platform/UrlOpener.h"
-#include "identity/SocialClient.h"
 #include "platform/backend/GameBackend.h"
 #include "platform/docdb/DocumentDatabase.h"
+#include "platform/social/OfflineSocialProvider.h"
 
 namespace engine {
 class Engine;
@@ -32,7 +32,7 @@ struct Services {
     std::unique_ptr<platform::backend::GameBackend> backend;
     std::unique_ptr<platform::docdb::DocumentDatabase> documents;
     std::unique_ptr<engine::Downloader> downloader;
-    identity::OfflineSocialClient social;
+    platform::social::OfflineSocialProvider social;
     std::unique_ptr<engine::UrlOpener> urlOpener;
     // The avatar a new guest gets: the config's address, or the picture shipped with the game.
     std::string defaultAvatarUrl;

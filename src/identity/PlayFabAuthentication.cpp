@@ -12,8 +12,8 @@
 #include "engine/net/PictureDecoder.h"
 #include "engine/storage/SettingsStore.h"
 #include "identity/LoadingOverlay.h"
-#include "identity/SocialClient.h"
 #include "platform/backend/GameBackend.h"
+#include "platform/social/SocialProvider.h"
 
 namespace identity {
 
