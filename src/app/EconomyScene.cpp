@@ -106,7 +106,7 @@ void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const 
     auth.loadingScreen = &loading;
     auth.backend = services->backend.get();
     auth.db = services->documents.get();
-    auth.social = &services->social;
+    auth.social = services->social.get();
     auth.downloader = services->downloader.get();
     auth.deviceId = services->device.Value();
 

@@ -16,9 +16,9 @@ namespace app {
 namespace {
 
 constexpr std::string_view kKeys[] = {
-    "privacyPolicyUrl", "storeAppPagePrefix", "packageId", "playerrealive", "adsreward",
-    "titleId",          "defaultAvatarUrl",   "inDev",     "services",      "backendFaults",
-    "documentFaults",   "downloadFaults"};
+    "privacyPolicyUrl", "storeAppPagePrefix", "packageId",    "playerrealive", "adsreward",
+    "titleId",          "defaultAvatarUrl",   "inDev",        "services",      "backendFaults",
+    "documentFaults",   "accountFaults",      "socialFaults", "adFaults",      "downloadFaults"};
 
 template <class T>
 void Read(const nlohmann::json& json, const char* key, T& into, const std::string& path) {
@@ -85,6 +85,9 @@ GameConfig GameConfig::Load(const std::string& path) {
                                  "', which is not a kind of services this game knows (" + KindList() + ")");
     ReadFaults(json, "backendFaults", config.backendFaults, path);
     ReadFaults(json, "documentFaults", config.documentFaults, path);
+    ReadFaults(json, "accountFaults", config.accountFaults, path);
+    ReadFaults(json, "socialFaults", config.socialFaults, path);
+    ReadFaults(json, "adFaults", config.adFaults, path);
     ReadFaults(json, "downloadFaults", config.downloadFaults, path);
     return config;
 }

@@ -29,6 +29,9 @@ struct GameConfig {
     // {"latencyMs", "failureShare", "lostReplyShare", "seed"}.
     platform::FaultSettings backendFaults;
     platform::FaultSettings documentFaults;
+    platform::FaultSettings accountFaults;
+    platform::FaultSettings socialFaults;
+    platform::FaultSettings adFaults;
     platform::FaultSettings downloadFaults;
 
     static GameConfig Load(const std::string& path);

@@ -37,6 +37,9 @@ platform::ServiceSettings FactorySettings(const engine::Engine& engine, const Ga
     settings.titleId = config.titleId;
     settings.backendFaults = config.backendFaults;
     settings.documentFaults = config.documentFaults;
+    settings.accountFaults = config.accountFaults;
+    settings.socialFaults = config.socialFaults;
+    settings.adFaults = config.adFaults;
     settings.downloadFaults = config.downloadFaults;
     return settings;
 }
@@ -46,7 +49,6 @@ platform::ServiceSettings FactorySettings(const engine::Engine& engine, const Ga
 Services::Services(engine::Engine& engine, const GameConfig& config)
     : dataDir(ServiceFolder(engine)),
       device(dataDir),
-      social(engine.mainThread),
       urlOpener(std::make_unique<engine::SdlUrlOpener>()),
       defaultAvatarUrl(
           config.defaultAvatarUrl.empty()
@@ -56,6 +58,9 @@ Services::Services(engine::Engine& engine, const GameConfig& config)
         platform::ServiceFactory(FactorySettings(engine, config, dataDir)).Build(engine.mainThread);
     backend = std::move(built.backend);
     documents = std::move(built.documents);
+    accounts = std::move(built.accounts);
+    social = std::move(built.social);
+    ads = std::move(built.ads);
     downloader = std::move(built.downloader);
 }
 

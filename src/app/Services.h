@@ -9,9 +9,11 @@
 #include "engine/net/Downloader.h"
 #include "engine/platform/DeviceIdentifier.h"
 #include "engine/platform/UrlOpener.h"
+#include "platform/accounts/AccountService.h"
+#include "platform/ads/AdNetwork.h"
 #include "platform/backend/GameBackend.h"
 #include "platform/docdb/DocumentDatabase.h"
-#include "platform/social/OfflineSocialProvider.h"
+#include "platform/social/SocialProvider.h"
 
 namespace engine {
 class Engine;
@@ -20,8 +22,9 @@ class Engine;
 namespace app {
 
 // The online services the game talks to, each through its interface: the game backend, the document
-// database, the download path, plus the device identifier and the address opener. Every reply comes
-// back through the engine's main-thread queue.
+// database, its account service, the social provider, the ad network, the download path, plus the
+// device identifier and the address opener. Every reply comes back through the engine's main-thread
+// queue.
 struct Services {
     Services(engine::Engine& engine, const GameConfig& config);
     Services(const Services&) = delete;
@@ -31,8 +34,10 @@ struct Services {
     engine::DeviceIdentifier device;
     std::unique_ptr<platform::backend::GameBackend> backend;
     std::unique_ptr<platform::docdb::DocumentDatabase> documents;
+    std::unique_ptr<platform::accounts::AccountService> accounts;
+    std::unique_ptr<platform::social::SocialProvider> social;
+    std::unique_ptr<platform::ads::AdNetwork> ads;
     std::unique_ptr<engine::Downloader> downloader;
-    platform::social::OfflineSocialProvider social;
     std::unique_ptr<engine::UrlOpener> urlOpener;
     // The avatar a new guest gets: the config's address, or the picture shipped with the game.
     std::string defaultAvatarUrl;

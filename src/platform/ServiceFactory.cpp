@@ -5,12 +5,18 @@
 
 #include "engine/net/CurlHttpClient.h"
 #include "engine/net/HttpDownloader.h"
+#include "platform/accounts/EmbeddedAccountService.h"
+#include "platform/ads/NoFillAdNetwork.h"
 #include "platform/backend/EmbeddedGameBackend.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
 #include "platform/faults/FaultInjector.h"
+#include "platform/faults/FaultyAccountService.h"
+#include "platform/faults/FaultyAdNetwork.h"
 #include "platform/faults/FaultyDocumentDatabase.h"
 #include "platform/faults/FaultyDownloader.h"
 #include "platform/faults/FaultyGameBackend.h"
+#include "platform/faults/FaultySocialProvider.h"
+#include "platform/social/OfflineSocialProvider.h"
 
 namespace platform {
 
@@ -52,6 +58,21 @@ ServiceSet ServiceFactory::Build(engine::MainThreadQueue& queue) const {
         std::unique_ptr<docdb::DocumentDatabase>(
             std::make_unique<docdb::EmbeddedDocumentDatabase>(queue, std::move(documentOptions))),
         queue, settings_.documentFaults, "document database");
+
+    accounts::EmbeddedAccountService::Options accountOptions;
+    accountOptions.dataDir = settings_.dataDir;
+    set.accounts = WithFaults<FaultyAccountService>(
+        std::unique_ptr<accounts::AccountService>(
+            std::make_unique<accounts::EmbeddedAccountService>(queue, std::move(accountOptions))),
+        queue, settings_.accountFaults, "account service");
+
+    set.social = WithFaults<FaultySocialProvider>(
+        std::unique_ptr<social::SocialProvider>(std::make_unique<social::OfflineSocialProvider>(queue)),
+        queue, settings_.socialFaults, "social provider");
+
+    set.ads = WithFaults<FaultyAdNetwork>(
+        std::unique_ptr<ads::AdNetwork>(std::make_unique<ads::NoFillAdNetwork>(queue)), queue,
+        settings_.adFaults, "ad network");
 
     engine::CurlHttpClient::Options httpOptions;
     httpOptions.fileRoot = settings_.assetsDir;

@@ -8,9 +8,12 @@
 
 #include "engine/core/MainThreadQueue.h"
 #include "engine/net/Downloader.h"
+#include "platform/accounts/AccountService.h"
+#include "platform/ads/AdNetwork.h"
 #include "platform/backend/GameBackend.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/faults/FaultSettings.h"
+#include "platform/social/SocialProvider.h"
 
 namespace platform {
 
@@ -25,6 +28,9 @@ struct ServiceSettings {
     std::string titleId;
     FaultSettings backendFaults;
     FaultSettings documentFaults;
+    FaultSettings accountFaults;
+    FaultSettings socialFaults;
+    FaultSettings adFaults;
     FaultSettings downloadFaults;
 };
 
@@ -32,6 +38,9 @@ struct ServiceSettings {
 struct ServiceSet {
     std::unique_ptr<backend::GameBackend> backend;
     std::unique_ptr<docdb::DocumentDatabase> documents;
+    std::unique_ptr<accounts::AccountService> accounts;
+    std::unique_ptr<social::SocialProvider> social;
+    std::unique_ptr<ads::AdNetwork> ads;
     std::unique_ptr<engine::Downloader> downloader;
 };
 

@@ -34,13 +34,19 @@ TEST_F(GameConfigTest, ReadsTheSettingsItKnowsAndKeepsDefaultsForTheRest) {
 TEST_F(GameConfigTest, ReadsTheFaultsOfEachService) {
     const GameConfig config = GameConfig::Load(Write(R"({"services": "embedded",
         "backendFaults": {"latencyMs": 200, "failureShare": 0.25, "lostReplyShare": 0.1, "seed": 7},
-        "documentFaults": {"failureShare": 1}, "downloadFaults": {"lostReplyShare": 0.5}})"));
+        "documentFaults": {"failureShare": 1}, "downloadFaults": {"lostReplyShare": 0.5},
+        "accountFaults": {"latencyMs": 5}, "socialFaults": {"seed": 3, "failureShare": 0.5},
+        "adFaults": {"lostReplyShare": 1}})"));
     EXPECT_EQ(config.backendFaults.latencyMs, 200);
     EXPECT_DOUBLE_EQ(config.backendFaults.failureShare, 0.25);
     EXPECT_DOUBLE_EQ(config.backendFaults.lostReplyShare, 0.1);
     EXPECT_EQ(config.backendFaults.seed, 7u);
     EXPECT_DOUBLE_EQ(config.documentFaults.failureShare, 1.0);
     EXPECT_DOUBLE_EQ(config.downloadFaults.lostReplyShare, 0.5);
+    EXPECT_EQ(config.accountFaults.latencyMs, 5);
+    EXPECT_EQ(config.socialFaults.seed, 3u);
+    EXPECT_DOUBLE_EQ(config.socialFaults.failureShare, 0.5);
+    EXPECT_DOUBLE_EQ(config.adFaults.lostReplyShare, 1.0);
 }
 
 TEST_F(GameConfigTest, RefusesValuesAPlayerWouldSuffer) {

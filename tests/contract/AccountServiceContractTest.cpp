@@ -16,6 +16,7 @@
 #include "platform/TempDir.h"
 #include "platform/accounts/AccountService.h"
 #include "platform/accounts/EmbeddedAccountService.h"
+#include "platform/faults/FaultyAccountService.h"
 
 namespace platform::accounts {
 namespace {
@@ -375,17 +376,22 @@ TEST_P(AccountServiceContract, LinkingTiesOneSocialIdentityToOneAccount) {
     EXPECT_TRUE(stored.value->isAnonymous) << "a refused link stores nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(Implementations, AccountServiceContract,
-                         ::testing::Values(AccountImplementation{
-                             "Embedded",
-                             [](const AccountWorld& world) -> std::unique_ptr<AccountService> {
-                                 return std::make_unique<EmbeddedAccountService>(
-                                     world.queue, EmbeddedAccountService::Options{world.folder, world.clock,
-                                                                                  world.socialTokenCheck});
-                             }}),
-                         [](const ::testing::TestParamInfo<AccountImplementation>& info) {
-                             return info.param.name;
-                         });
+std::unique_ptr<AccountService> Embedded(const AccountWorld& world) {
+    return std::make_unique<EmbeddedAccountService>(
+        world.queue, EmbeddedAccountService::Options{world.folder, world.clock, world.socialTokenCheck});
+}
+
+// The fault wrapper with no faults set must not change a thing.
+std::unique_ptr<AccountService> EmbeddedInAFaultWrapper(const AccountWorld& world) {
+    return std::make_unique<FaultyAccountService>(Embedded(world),
+                                                  FaultInjector::Make(world.queue, {}, "account service"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Implementations, AccountServiceContract,
+    ::testing::Values(AccountImplementation{"Embedded", Embedded},
+                      AccountImplementation{"EmbeddedInAFaultWrapper", EmbeddedInAFaultWrapper}),
+    [](const ::testing::TestParamInfo<AccountImplementation>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace platform::accounts

@@ -12,6 +12,7 @@
 #include "platform/TempDir.h"
 #include "platform/ads/AdNetwork.h"
 #include "platform/ads/NoFillAdNetwork.h"
+#include "platform/faults/FaultyAdNetwork.h"
 
 namespace platform::ads {
 namespace {
@@ -157,14 +158,23 @@ TEST_P(AdNetworkContract, NotificationsStopWithTheListenerAndWithTheNetwork) {
     EXPECT_TRUE(listener.events.empty()) << "a network that is gone says nothing more";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Implementations, AdNetworkContract,
-    ::testing::Values(AdImplementation{
-        "NoFill",
-        [](engine::MainThreadQueue& queue, const std::filesystem::path&) -> std::unique_ptr<AdNetwork> {
-            return std::make_unique<NoFillAdNetwork>(queue);
-        }}),
-    [](const ::testing::TestParamInfo<AdImplementation>& info) { return info.param.name; });
+std::unique_ptr<AdNetwork> NoFill(engine::MainThreadQueue& queue, const std::filesystem::path&) {
+    return std::make_unique<NoFillAdNetwork>(queue);
+}
+
+// The fault wrapper with no faults set must not change a thing.
+std::unique_ptr<AdNetwork> NoFillInAFaultWrapper(engine::MainThreadQueue& queue,
+                                                 const std::filesystem::path& folder) {
+    return std::make_unique<FaultyAdNetwork>(NoFill(queue, folder),
+                                             FaultInjector::Make(queue, {}, "ad network"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Implementations, AdNetworkContract,
+                         ::testing::Values(AdImplementation{"NoFill", NoFill},
+                                           AdImplementation{"NoFillInAFaultWrapper", NoFillInAFaultWrapper}),
+                         [](const ::testing::TestParamInfo<AdImplementation>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace platform::ads

@@ -11,6 +11,7 @@
 #include "contract/CallProbe.h"
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
+#include "platform/faults/FaultySocialProvider.h"
 #include "platform/social/OfflineSocialProvider.h"
 #include "platform/social/SocialProvider.h"
 
@@ -128,13 +129,21 @@ TEST_P(SocialProviderContract, GraphRequestsWithoutAUserFail) {
     }
 }
 
+std::unique_ptr<SocialProvider> Offline(engine::MainThreadQueue& queue, const std::filesystem::path&) {
+    return std::make_unique<OfflineSocialProvider>(queue);
+}
+
+// The fault wrapper with no faults set must not change a thing.
+std::unique_ptr<SocialProvider> OfflineInAFaultWrapper(engine::MainThreadQueue& queue,
+                                                       const std::filesystem::path& folder) {
+    return std::make_unique<FaultySocialProvider>(Offline(queue, folder),
+                                                  FaultInjector::Make(queue, {}, "social provider"));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Implementations, SocialProviderContract,
-    ::testing::Values(SocialImplementation{
-        "Offline",
-        [](engine::MainThreadQueue& queue, const std::filesystem::path&) -> std::unique_ptr<SocialProvider> {
-            return std::make_unique<OfflineSocialProvider>(queue);
-        }}),
+    ::testing::Values(SocialImplementation{"Offline", Offline},
+                      SocialImplementation{"OfflineInAFaultWrapper", OfflineInAFaultWrapper}),
     [](const ::testing::TestParamInfo<SocialImplementation>& info) { return info.param.name; });
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
+#include "platform/accounts/EmbeddedAccountService.h"
 #include "platform/backend/BackendServer.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
 
@@ -52,13 +53,15 @@ TEST_F(ServiceFactoryTest, TheEmbeddedServicesKeepTheirFilesInTheDataFolderAndRe
     std::ofstream(dir.Path() / "assets" / "icon.png") << "icon";
     std::ofstream(dir.Path() / "secret.txt") << "secret";
     ServiceSet services = ServiceFactory(Settings()).Build(queue);
-    ASSERT_TRUE(services.backend && services.documents && services.downloader);
+    ASSERT_TRUE(services.backend && services.documents && services.accounts && services.social &&
+                services.ads && services.downloader);
     auto signIn = testing::Await<backend::LoginResult>(queue, [&](auto onSuccess, auto onFailure) {
         services.backend->LoginWithAndroidDeviceID({"PILLAR", "device-1", true, {}}, onSuccess, onFailure);
     });
     ASSERT_TRUE(signIn.value) << signIn.error->ErrorMessage;
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / backend::BackendServer::kFileName));
     EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / docdb::EmbeddedDocumentDatabase::kFileName));
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / accounts::EmbeddedAccountService::kFileName));
     EXPECT_TRUE(Fetch(*services.downloader, "file://" + (dir.Path() / "assets" / "icon.png").string()).Ok());
     EXPECT_FALSE(Fetch(*services.downloader, "file://" + (dir.Path() / "secret.txt").string()).Ok());
 }
@@ -69,6 +72,7 @@ TEST_F(ServiceFactoryTest, EachServiceGetsItsOwnFaults) {
     ServiceSettings settings = Settings();
     settings.downloadFaults.failureShare = 1.0;
     settings.documentFaults.lostReplyShare = 1.0;
+    settings.socialFaults.failureShare = 1.0;
     ServiceSet services = ServiceFactory(settings).Build(queue);
 
     EXPECT_EQ(Fetch(*services.downloader, "file://" + (dir.Path() / "assets" / "icon.png").string()).error,
@@ -82,6 +86,11 @@ TEST_F(ServiceFactoryTest, EachServiceGetsItsOwnFaults) {
         services.backend->LoginWithAndroidDeviceID({"PILLAR", "device-1", true, {}}, onSuccess, onFailure);
     });
     EXPECT_TRUE(signIn.value) << "the backend has no faults";
+    std::optional<social::GraphResult> graph;
+    services.social->GraphGet("/me", [&](const social::GraphResult& result) { graph = result; });
+    testing::PumpUntil(queue, [&] { return graph.has_value(); });
+    ASSERT_TRUE(graph);
+    EXPECT_EQ(graph->error, "service unavailable (injected fault)");
 }
 
 }  // namespace

@@ -66,6 +66,15 @@ public:
               SuccessCallback<T> onSuccess, FailureCallback onFailure,
               std::function<void()> onLostSuccess = nullptr);
 
+    // One call of an interface with a single callback whose result carries its own error: `failed`
+    // makes the result of a call that failed with the given message. `onLost` sees what the service
+    // answered to a call whose reply is then lost.
+    template <class Result>
+    void CallForResult(const std::function<void(std::function<void(const Result&)>)>& start,
+                       std::function<void(const Result&)> onDone,
+                       const std::function<Result(const char* message)>& failed,
+                       std::function<void(const Result&)> onLost = nullptr);
+
 private:
     FaultInjector(engine::MainThreadQueue& queue, FaultSettings settings, std::string serviceName);
 
@@ -121,6 +130,38 @@ void FaultInjector::Call(const std::function<void(SuccessCallback<T>, FailureCal
         };
     }
     start(std::move(delayedSuccess), std::move(delayedFailure));
+}
+
+template <class Result>
+void FaultInjector::CallForResult(const std::function<void(std::function<void(const Result&)>)>& start,
+                                  std::function<void(const Result&)> onDone,
+                                  const std::function<Result(const char* message)>& failed,
+                                  std::function<void(const Result&)> onLost) {
+    const Draw draw = Next();
+    const std::weak_ptr<FaultInjector> self = weak_from_this();
+    if (draw.fate == Fate::Unreachable) {
+        Refuse(draw, [onDone = std::move(onDone), result = failed(kUnreachableMessage)] {
+            if (onDone) onDone(result);
+        });
+        return;
+    }
+    if (draw.fate == Fate::LoseReply) {
+        start([self, draw, onDone = std::move(onDone), lostResult = failed(kLostReplyMessage),
+               onLost = std::move(onLost)](const Result& answered) {
+            if (onLost && !self.expired()) onLost(answered);
+            Relay(self, draw, [onDone, lostResult] {
+                if (onDone) onDone(lostResult);
+            });
+        });
+        return;
+    }
+    if (!delays_ || !onDone) {
+        start(std::move(onDone));
+        return;
+    }
+    start([self, draw, onDone = std::move(onDone)](const Result& result) {
+        Relay(self, draw, [onDone, result] { onDone(result); });
+    });
 }
 
 }  // namespace platform
