@@ -43,10 +43,6 @@ public:
     static std::shared_ptr<FaultInjector> Make(engine::MainThreadQueue& queue, FaultSettings settings,
                                                std::string serviceName);
 
-    const FaultSettings& Settings() const { return settings_; }
-    // Whether answers wait for their due time.
-    bool Delays() const { return delays_ != nullptr; }
-
     // Safe from any thread.
     Draw Next();
     // The answer of a call that never reached the service: through the queue, at its due time.
