@@ -66,7 +66,7 @@ std::filesystem::path MillionPlayerFolder() {
 
 void BM_DeviceSignIn(benchmark::State& state) {
     engine::MainThreadQueue queue;
-    EmbeddedGameBackend backend(queue, {FreshFolder("pillarhop-bench-signin"), kTitle, {}});
+    EmbeddedGameBackend backend(queue, {FreshFolder("pillarhop-bench-signin"), kTitle});
     std::int64_t device = 0;
     for (auto _ : state) {
         bool done = false;
@@ -81,8 +81,8 @@ BENCHMARK(BM_DeviceSignIn)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_CoinTransaction(benchmark::State& state) {
     engine::MainThreadQueue queue;
     const auto folder = FreshFolder("pillarhop-bench-coins");
-    EmbeddedDocumentDatabase database(
-        queue, {folder, PILLARHOP_ASSETS_DIR, std::vector<std::filesystem::path>{}, {}});
+    EmbeddedDocumentDatabase database(queue,
+                                      {folder, PILLARHOP_ASSETS_DIR, std::vector<std::filesystem::path>{}});
     const std::string id = "Guest12345_0123456789ABCDEF";
     bool ready = false;
     database.Set(
@@ -105,7 +105,7 @@ BENCHMARK(BM_CoinTransaction)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_Top50OfAMillionPlayers(benchmark::State& state) {
     engine::MainThreadQueue queue;
-    EmbeddedGameBackend backend(queue, {MillionPlayerFolder(), kTitle, {}});
+    EmbeddedGameBackend backend(queue, {MillionPlayerFolder(), kTitle});
     bool signedIn = false;
     backend.LoginWithAndroidDeviceID(
         {kTitle, "bench-device-0", false, {}}, [&](const auto&) { signedIn = true; },

@@ -66,8 +66,8 @@ engine::GameObject& BuildPromotionTile(UiKit& ui, engine::GameObject& menu, Serv
     face.raycastTarget = true;
     engine::GameObject& tile = face.gameObject();
     auto& game = tile.AddComponent<economy::OurGame>();
-    game.downloader = &services.downloader;
-    game.urlOpener = &services.urlOpener;
+    game.downloader = services.downloader.get();
+    game.urlOpener = services.urlOpener.get();
     auto& frame =
         ui.Image("OurGameVideoFrame", tile, {kTop, {0.0f, -74.0f}, {188.0f, 110.0f}}, "panel_header", true);
     frame.color = {0.1f, 0.08f, 0.25f, 1.0f};
@@ -104,16 +104,16 @@ void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const 
     auth.inDev = config.inDev;
     auth.DefaultAvatarUrl = services->defaultAvatarUrl;
     auth.loadingScreen = &loading;
-    auth.backend = &services->backend;
-    auth.db = &services->documents;
-    auth.social = &services->social;
-    auth.downloader = &services->downloader;
+    auth.backend = services->backend.get();
+    auth.db = services->documents.get();
+    auth.social = services->social.get();
+    auth.downloader = services->downloader.get();
     auth.deviceId = services->device.Value();
     auth.dialog = controllers.uiManager->popUpPanel;
 
     engine::GameObject& assetsObject = scene.CreateObject("AssetsManager", &root);
     auto& assets = assetsObject.AddComponent<economy::AssetsManager>();
-    assets.db = &services->documents;
+    assets.db = services->documents.get();
     assets.loadingScreen = &loading;
     assets.socialUserName = [&auth] { return auth.FacebookUserName; };
 
@@ -136,8 +136,8 @@ void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const 
     }
 
     game::ScoreManager& score = *controllers.scoreManager;
-    score.db = &services->documents;
-    score.backend = &services->backend;
+    score.db = services->documents.get();
+    score.backend = services->backend.get();
     score.wallet = &assets;
     if (score.highScoreLabel) assets.Trophy_text.push_back(score.highScoreLabel);
     screensManager.wallet = &assets;

@@ -9,14 +9,16 @@
 #include <string_view>
 
 #include "engine/core/Log.h"
+#include "platform/ServiceFactory.h"
 
 namespace app {
 
 namespace {
 
 constexpr std::string_view kKeys[] = {
-    "privacyPolicyUrl", "storeAppPagePrefix", "packageId", "playerrealive", "adsreward",
-    "titleId",          "defaultAvatarUrl",   "inDev",     "backendFaults", "documentFaults"};
+    "privacyPolicyUrl", "storeAppPagePrefix", "packageId",    "playerrealive", "adsreward",
+    "titleId",          "defaultAvatarUrl",   "inDev",        "services",      "backendFaults",
+    "documentFaults",   "accountFaults",      "socialFaults", "adFaults",      "downloadFaults"};
 
 template <class T>
 void Read(const nlohmann::json& json, const char* key, T& into, const std::string& path) {
@@ -46,6 +48,13 @@ void ReadFaults(const nlohmann::json& json, const char* key, platform::FaultSett
     into = platform::FaultSettings::FromJson(json.at(key), "config " + path + " " + key);
 }
 
+std::string KindList() {
+    std::string list;
+    for (std::string_view kind : platform::ServiceFactory::kKinds)
+        list += (list.empty() ? "" : ", ") + std::string(kind);
+    return list;
+}
+
 }  // namespace
 
 GameConfig GameConfig::Load(const std::string& path) {
@@ -70,8 +79,16 @@ GameConfig GameConfig::Load(const std::string& path) {
     Read(json, "titleId", config.titleId, path);
     Read(json, "defaultAvatarUrl", config.defaultAvatarUrl, path);
     Read(json, "inDev", config.inDev, path);
+    Read(json, "services", config.services, path);
+    if (!platform::ServiceFactory::KnownKind(config.services))
+        throw std::runtime_error("config " + path + ": 'services' is '" + config.services +
+                                 "', which is not a kind of services this game knows (" + KindList() + ")");
     ReadFaults(json, "backendFaults", config.backendFaults, path);
     ReadFaults(json, "documentFaults", config.documentFaults, path);
+    ReadFaults(json, "accountFaults", config.accountFaults, path);
+    ReadFaults(json, "socialFaults", config.socialFaults, path);
+    ReadFaults(json, "adFaults", config.adFaults, path);
+    ReadFaults(json, "downloadFaults", config.downloadFaults, path);
     return config;
 }
 

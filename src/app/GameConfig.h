@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/common/FaultSettings.h"
+#include "platform/faults/FaultSettings.h"
 
 namespace app {
 
@@ -22,9 +22,17 @@ struct GameConfig {
     std::string defaultAvatarUrl;
     // Development switch: wipe the settings store at every start, so each start signs in as new.
     bool inDev = false;
-    // Latency and failure share of the embedded services ({"latencyMs", "failureShare", "seed"}).
+    // Which services the game talks to; "embedded" (in this program, over the data folder) is the only
+    // kind yet.
+    std::string services = "embedded";
+    // How each service misbehaves on purpose:
+    // {"latencyMs", "failureShare", "lostReplyShare", "seed"}.
     platform::FaultSettings backendFaults;
     platform::FaultSettings documentFaults;
+    platform::FaultSettings accountFaults;
+    platform::FaultSettings socialFaults;
+    platform::FaultSettings adFaults;
+    platform::FaultSettings downloadFaults;
 
     static GameConfig Load(const std::string& path);
 };

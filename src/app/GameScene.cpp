@@ -81,7 +81,7 @@ void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watch
     // The services' holder comes right after the global values, as it always has: the order objects
     // are made in is the order they start in, which a seeded run depends on.
     const Controllers controllers =
-        BuildPlay(engine, config, services->urlOpener, [&scene, &services](Controllers& made) {
+        BuildPlay(engine, config, *services->urlOpener, [&scene, &services](Controllers& made) {
             scene.CreateObject("Services").AddComponent<ServiceHost>().services = services;
             made.services = services.get();
         });

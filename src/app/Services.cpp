@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "platform/ServiceFactory.h"
 #include "platform/docdb/DocumentSeeder.h"
 
 namespace app {
@@ -27,11 +28,20 @@ std::filesystem::path AssetsFolder(const engine::Engine& engine) {
                                               : std::filesystem::path(engine.options().assetsDir);
 }
 
-// The game reads files by address only from its own assets folder.
-engine::Downloader::Options DownloadOptions(engine::Engine& engine) {
-    engine::Downloader::Options options;
-    options.fileRoot = AssetsFolder(engine);
-    return options;
+platform::ServiceSettings FactorySettings(const engine::Engine& engine, const GameConfig& config,
+                                          const std::filesystem::path& dataDir) {
+    platform::ServiceSettings settings;
+    settings.kind = config.services;
+    settings.dataDir = dataDir;
+    settings.assetsDir = AssetsFolder(engine);
+    settings.titleId = config.titleId;
+    settings.backendFaults = config.backendFaults;
+    settings.documentFaults = config.documentFaults;
+    settings.accountFaults = config.accountFaults;
+    settings.socialFaults = config.socialFaults;
+    settings.adFaults = config.adFaults;
+    settings.downloadFaults = config.downloadFaults;
+    return settings;
 }
 
 }  // namespace
@@ -39,12 +49,19 @@ engine::Downloader::Options DownloadOptions(engine::Engine& engine) {
 Services::Services(engine::Engine& engine, const GameConfig& config)
     : dataDir(ServiceFolder(engine)),
       device(dataDir, engine.settings()),
-      backend(engine.mainThread, {dataDir, config.titleId, config.backendFaults}),
-      documents(engine.mainThread, {dataDir, AssetsFolder(engine), std::nullopt, config.documentFaults}),
-      downloader(engine.mainThread, DownloadOptions(engine)),
+      urlOpener(std::make_unique<engine::SdlUrlOpener>()),
       defaultAvatarUrl(
           config.defaultAvatarUrl.empty()
               ? platform::docdb::DocumentSeeder(AssetsFolder(engine)).AssetAddress(kShippedAvatar)
-              : config.defaultAvatarUrl) {}
+              : config.defaultAvatarUrl) {
+    platform::ServiceSet built =
+        platform::ServiceFactory(FactorySettings(engine, config, dataDir)).Build(engine.mainThread);
+    backend = std::move(built.backend);
+    documents = std::move(built.documents);
+    accounts = std::move(built.accounts);
+    social = std::move(built.social);
+    ads = std::move(built.ads);
+    downloader = std::move(built.downloader);
+}
 
 }  // namespace app

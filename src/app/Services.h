@@ -9,9 +9,11 @@
 #include "engine/net/Downloader.h"
 #include "engine/platform/DeviceIdentifier.h"
 #include "engine/platform/UrlOpener.h"
-#include "identity/SocialClient.h"
-#include "platform/backend/EmbeddedGameBackend.h"
-#include "platform/docdb/EmbeddedDocumentDatabase.h"
+#include "platform/accounts/AccountService.h"
+#include "platform/ads/AdNetwork.h"
+#include "platform/backend/GameBackend.h"
+#include "platform/docdb/DocumentDatabase.h"
+#include "platform/social/SocialProvider.h"
 
 namespace engine {
 class Engine;
@@ -19,9 +21,10 @@ class Engine;
 
 namespace app {
 
-// The online services the game talks to, embedded in this program over the data folder: the game
-// backend, the document database, the download path, the device identifier and the address opener. Every
-// reply comes back through the engine's main-thread queue.
+// The online services the game talks to, each through its interface: the game backend, the document
+// database, its account service, the social provider, the ad network, the download path, plus the
+// device identifier and the address opener. Every reply comes back through the engine's main-thread
+// queue.
 struct Services {
     Services(engine::Engine& engine, const GameConfig& config);
     Services(const Services&) = delete;
@@ -29,11 +32,13 @@ struct Services {
 
     std::filesystem::path dataDir;
     engine::DeviceIdentifier device;
-    platform::backend::EmbeddedGameBackend backend;
-    platform::docdb::EmbeddedDocumentDatabase documents;
-    engine::Downloader downloader;
-    identity::OfflineSocialClient social;
-    engine::SdlUrlOpener urlOpener;
+    std::unique_ptr<platform::backend::GameBackend> backend;
+    std::unique_ptr<platform::docdb::DocumentDatabase> documents;
+    std::unique_ptr<platform::accounts::AccountService> accounts;
+    std::unique_ptr<platform::social::SocialProvider> social;
+    std::unique_ptr<platform::ads::AdNetwork> ads;
+    std::unique_ptr<engine::Downloader> downloader;
+    std::unique_ptr<engine::UrlOpener> urlOpener;
     // The avatar a new guest gets: the config's address, or the picture shipped with the game.
     std::string defaultAvatarUrl;
 };

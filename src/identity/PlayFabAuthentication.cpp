@@ -11,10 +11,10 @@
 #include "engine/net/Downloader.h"
 #include "engine/net/PictureDecoder.h"
 #include "engine/storage/SettingsStore.h"
-#include "identity/SocialClient.h"
 #include "panels/InfoDialog.h"
 #include "panels/LoadingOverlay.h"
 #include "platform/backend/GameBackend.h"
+#include "platform/social/SocialProvider.h"
 
 namespace identity {
 

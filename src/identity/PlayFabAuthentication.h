@@ -23,10 +23,11 @@ class GameBackend;
 namespace platform::docdb {
 class DocumentDatabase;
 }
+namespace platform::social {
+class SocialProvider;
+}
 
 namespace identity {
-
-class SocialClient;
 
 // Signs the player in to the game backend by this install's device identifier at every start (a new
 // install gets a guest account with a generated name and the default avatar), holds the signed-in state
@@ -58,7 +59,7 @@ public:
     // Services, set by the scene.
     platform::backend::GameBackend* backend = nullptr;
     platform::docdb::DocumentDatabase* db = nullptr;
-    SocialClient* social = nullptr;
+    platform::social::SocialProvider* social = nullptr;
     engine::Downloader* downloader = nullptr;
     std::string deviceId;
     // Tells the player when their account cannot be found, before a new guest is made for them.

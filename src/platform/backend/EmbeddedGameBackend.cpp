@@ -4,8 +4,7 @@
 
 namespace platform::backend {
 
-EmbeddedGameBackend::EmbeddedGameBackend(engine::MainThreadQueue& queue, Options options)
-    : worker_(queue, options.faults, "game backend") {
+EmbeddedGameBackend::EmbeddedGameBackend(engine::MainThreadQueue& queue, Options options) : worker_(queue) {
     try {
         std::filesystem::create_directories(options.dataDir);
         server_ = std::make_unique<BackendServer>(

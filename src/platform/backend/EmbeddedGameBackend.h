@@ -7,7 +7,6 @@
 #include "engine/core/MainThreadQueue.h"
 #include "platform/backend/BackendServer.h"
 #include "platform/backend/GameBackend.h"
-#include "platform/common/FaultSettings.h"
 #include "platform/common/ServiceWorker.h"
 
 namespace platform::backend {
@@ -22,7 +21,6 @@ public:
     struct Options {
         std::filesystem::path dataDir;
         std::string titleId;
-        FaultSettings faults;
         FacebookDirectory facebook = FacebookDirectory::TokenIsUser();
     };
 

@@ -6,7 +6,7 @@
 namespace platform::docdb {
 
 EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(engine::MainThreadQueue& queue, Options options)
-    : worker_(queue, options.faults, "document database") {
+    : worker_(queue) {
     const auto file = options.dataDir / kFileName;
     try {
         std::filesystem::create_directories(options.dataDir);

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/core/MainThreadQueue.h"
-#include "platform/common/FaultSettings.h"
 #include "platform/common/ServiceWorker.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/docdb/DocumentStore.h"
@@ -27,7 +26,6 @@ public:
         std::filesystem::path assetsDir = PILLARHOP_ASSETS_DIR;
         // Seeded on open into a folder that never had them; unset: DocumentSeeder::DefaultSeedFiles.
         std::optional<std::vector<std::filesystem::path>> seedFiles;
-        FaultSettings faults;
     };
 
     EmbeddedDocumentDatabase(engine::MainThreadQueue& queue, Options options);

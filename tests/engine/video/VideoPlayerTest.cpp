@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/HeadlessEngine.h"
-#include "engine/net/Downloader.h"
+#include "engine/net/CurlHttpClient.h"
+#include "engine/net/HttpDownloader.h"
 #include "engine/render/Sprite.h"
 #include "engine/video/VideoPlayer.h"
 
@@ -33,7 +34,7 @@ protected:
     }
 
     Engine& engine = engine_;
-    Downloader downloader{engine_.mainThread};
+    HttpDownloader downloader{std::make_shared<CurlHttpClient>(engine_.mainThread)};
     std::vector<std::string> errors;
 };
 

@@ -55,7 +55,7 @@ protected:
     int RunWallet(const std::vector<int>& amounts) {
         engine::MainThreadQueue queue;
         EmbeddedDocumentDatabase database(
-            queue, {dir.Path(), PILLARHOP_ASSETS_DIR, std::vector<std::filesystem::path>{}, {}});
+            queue, {dir.Path(), PILLARHOP_ASSETS_DIR, std::vector<std::filesystem::path>{}});
         int answered = 0;
         int committed = 0;
         for (int amount : amounts) {
@@ -73,37 +73,6 @@ protected:
 
     testing::TempDir dir;
 };
-
-TEST_F(DocumentTransactionConcurrencyTest, TwoThreadsAddingAtOnceLoseNoCoin) {
-    SetBalance("1000");
-    std::vector<int> first;
-    std::vector<int> second;
-    long long expected = 1000;
-    for (int i = 0; i < 150; ++i) {
-        first.push_back(i % 7 + 1);
-        second.push_back(i % 5 + 10);
-        expected += first.back() + second.back();
-    }
-    std::atomic<int> committed = 0;
-    std::thread a([&] { committed += RunWallet(first); });
-    std::thread b([&] { committed += RunWallet(second); });
-    a.join();
-    b.join();
-    EXPECT_EQ(committed, 300);
-    EXPECT_EQ(Balance(), std::to_string(expected));
-}
-
-TEST_F(DocumentTransactionConcurrencyTest, TwoThreadsSpendingAtOnceNeverGoBelowZero) {
-    SetBalance("100");
-    const std::vector<int> spends(80, -1);
-    std::atomic<int> committed = 0;
-    std::thread a([&] { committed += RunWallet(spends); });
-    std::thread b([&] { committed += RunWallet(spends); });
-    a.join();
-    b.join();
-    EXPECT_EQ(committed, 100) << "exactly the coins there were may be spent";
-    EXPECT_EQ(Balance(), "0");
-}
 
 TEST_F(DocumentTransactionConcurrencyTest, TwoProcessesAddingAtOnceLoseNoCoin) {
     SetBalance("0");

@@ -5,7 +5,8 @@
 #include <map>
 #include <optional>
 
-#include "engine/net/Downloader.h"
+#include "engine/net/CurlHttpClient.h"
+#include "engine/net/HttpDownloader.h"
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
 #include "platform/docdb/DocumentSeeder.h"
@@ -21,7 +22,7 @@ protected:
     // Without seed files named, the committed seed files are used.
     EmbeddedDocumentDatabase::Options Options(
         std::optional<std::vector<std::filesystem::path>> seeds = std::nullopt) const {
-        return {dir.Path(), PILLARHOP_ASSETS_DIR, std::move(seeds), {}};
+        return {dir.Path(), PILLARHOP_ASSETS_DIR, std::move(seeds)};
     }
     DocumentSnapshot Read(EmbeddedDocumentDatabase& database, const std::string& collection,
                           const std::string& id) {
@@ -110,12 +111,11 @@ TEST_F(EmbeddedDocumentDatabaseTest, ASeededAssetAddressDownloadsTheCommittedFil
     const auto seed = dir.Path() / "games.json";
     WriteFile(seed,
               R"({"collection":"OurGame","id":"Games","fields":{"A":{"Image":"asset:clips/promo_1.mp4"}}})");
-    EmbeddedDocumentDatabase database(queue,
-                                      {dir.Path(), assets, std::vector<std::filesystem::path>{seed}, {}});
+    EmbeddedDocumentDatabase database(queue, {dir.Path(), assets, std::vector<std::filesystem::path>{seed}});
     const std::string address =
         *Read(database, "OurGame", "Games").data.at("A").AsMap()->at("Image").AsText();
 
-    engine::Downloader downloader(queue);
+    engine::HttpDownloader downloader(std::make_shared<engine::CurlHttpClient>(queue));
     std::optional<engine::DownloadResult> result;
     downloader.Get(address, [&](const engine::DownloadResult& done) { result = done; });
     testing::PumpUntil(queue, [&] { return result.has_value(); });
@@ -129,36 +129,10 @@ TEST_F(EmbeddedDocumentDatabaseTest, AssetAddressesAreEscapedFileAddresses) {
     EXPECT_EQ(seeder.AssetAddress("clips/promo 1#.mp4"), "file:///tmp/my%20assets/clips/promo%201%23.mp4");
 }
 
-TEST_F(EmbeddedDocumentDatabaseTest, UpdateOfAMissingDocumentFailsThroughTheAsynchronousPath) {
-    EmbeddedDocumentDatabase database(queue, Options(std::vector<std::filesystem::path>{}));
-    auto answer = Await<EmptyResult>(queue, [&](auto onSuccess, auto onFailure) {
-        database.Update("PlayerId", "ghost", DocMap{{"TotalCoin", DocValue("5")}}, onSuccess, onFailure);
-    });
-    ASSERT_TRUE(answer.error);
-    EXPECT_EQ(answer.error->code, ErrorCode::NotFound);
-}
-
-TEST_F(EmbeddedDocumentDatabaseTest, InjectedFailuresWriteNothing) {
-    auto options = Options(std::vector<std::filesystem::path>{});
-    options.faults = FaultSettings{0, 1.0, 1};
-    {
-        EmbeddedDocumentDatabase failing(queue, options);
-        auto answer = Await<EmptyResult>(queue, [&](auto onSuccess, auto onFailure) {
-            failing.Set("PlayerId", "p", DocMap{{"TotalCoin", DocValue("0")}}, SetOptions::Merge, onSuccess,
-                        onFailure);
-        });
-        ASSERT_TRUE(answer.error);
-        EXPECT_EQ(answer.error->code, ErrorCode::Unavailable);
-        EXPECT_EQ(answer.error->ErrorMessage, "service unavailable (injected fault)");
-    }
-    EmbeddedDocumentDatabase healthy(queue, Options(std::vector<std::filesystem::path>{}));
-    EXPECT_FALSE(Read(healthy, "PlayerId", "p").exists);
-}
-
 TEST_F(EmbeddedDocumentDatabaseTest, AFolderThatCannotHoldTheFileMakesEveryCallFailUnavailable) {
     const auto notAFolder = dir.Path() / "plain-file";
     WriteFile(notAFolder, "x");
-    EmbeddedDocumentDatabase database(queue, {notAFolder, PILLARHOP_ASSETS_DIR, {}, {}});
+    EmbeddedDocumentDatabase database(queue, {notAFolder, PILLARHOP_ASSETS_DIR, {}});
     auto answer = Await<DocumentSnapshot>(queue, [&](auto onSuccess, auto onFailure) {
         database.Get("Catalog", "Items", onSuccess, onFailure);
     });

@@ -1,0 +1,278 @@
+#include "engine/net/CurlHttpClient.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <string_view>
+
+namespace engine {
+namespace {
+
+// Every header line of one reply together; a server that sends more is cut off.
+constexpr std::size_t kMaxHeaderBytes = 256u << 10;
+
+std::once_flag curlInitialised;
+
+CURLM* Multi(void* handle) { return static_cast<CURLM*>(handle); }
+
+// The part of `url` asked for (decoded when `flags` say so), or empty.
+std::string UrlPart(CURLU* url, CURLUPart part, unsigned int flags) {
+    char* text = nullptr;
+    if (curl_url_get(url, part, &text, flags) != CURLUE_OK || !text) return {};
+    std::string copy(text);
+    curl_free(text);
+    return copy;
+}
+
+bool IsMethod(const std::string& method) {
+    return !method.empty() &&
+           std::all_of(method.begin(), method.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+bool IsHeaderName(std::string_view name) {
+    return !name.empty() && name.find_first_of(":\r\n \t") == std::string_view::npos;
+}
+
+std::string_view Trim(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+struct CurlHttpClient::Transfer {
+    HttpRequest request;
+    Callback onDone;
+    HttpResponse response;
+    std::size_t maxBytes = 0;
+    std::size_t headerBytes = 0;
+    bool tooLarge = false;
+    bool headersTooLarge = false;
+    bool isFile = false;
+    char errorText[CURL_ERROR_SIZE] = {};
+    CURLU* address = nullptr;
+    curl_slist* headerList = nullptr;
+    CURL* easy = nullptr;
+
+    ~Transfer() {
+        // The easy handle refers to the address and the header list: it goes first.
+        if (easy) curl_easy_cleanup(easy);
+        curl_slist_free_all(headerList);
+        if (address) curl_url_cleanup(address);
+    }
+
+    static std::size_t WriteBody(char* bytes, std::size_t size, std::size_t count, void* self) {
+        auto* transfer = static_cast<Transfer*>(self);
+        const std::size_t length = size * count;
+        if (transfer->response.body.size() + length > transfer->maxBytes) {
+            transfer->tooLarge = true;
+            return 0;
+        }
+        transfer->response.body.append(bytes, length);
+        return length;
+    }
+
+    static std::size_t WriteHeader(char* bytes, std::size_t size, std::size_t count, void* self) {
+        auto* transfer = static_cast<Transfer*>(self);
+        const std::size_t length = size * count;
+        transfer->headerBytes += length;
+        if (transfer->headerBytes > kMaxHeaderBytes) {
+            transfer->headersTooLarge = true;
+            return 0;
+        }
+        const std::string_view line(bytes, length);
+        // A new status line starts another reply (after a redirect or an interim answer): only the last
+        // reply's headers are kept.
+        if (line.starts_with("HTTP/")) {
+            transfer->response.headers.clear();
+            return length;
+        }
+        const auto colon = line.find(':');
+        if (colon != std::string_view::npos && colon > 0) {
+            transfer->response.headers.emplace_back(std::string(Trim(line.substr(0, colon))),
+                                                    std::string(Trim(line.substr(colon + 1))));
+        }
+        return length;
+    }
+};
+
+CurlHttpClient::CurlHttpClient(MainThreadQueue& queue, Options options) : queue_(queue), options_(options) {
+    std::call_once(curlInitialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    multi_ = curl_multi_init();
+    thread_ = std::thread([this] { Run(); });
+}
+
+CurlHttpClient::~CurlHttpClient() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    curl_multi_wakeup(Multi(multi_));
+    thread_.join();
+    // Transfers that never finish will never answer; a headless frame must not wait for them.
+    for (std::size_t i = 0; i < running_.size() + requested_.size(); ++i) queue_.PostExpected([] {});
+    for (auto& [easy, transfer] : running_) curl_multi_remove_handle(Multi(multi_), easy);
+    running_.clear();
+    curl_multi_cleanup(Multi(multi_));
+}
+
+void CurlHttpClient::Send(HttpRequest request, Callback onDone) {
+    auto transfer = std::make_unique<Transfer>();
+    transfer->request = std::move(request);
+    transfer->onDone = std::move(onDone);
+    transfer->maxBytes = options_.maxBytes;
+    queue_.Expect();
+    {
+        std::lock_guard lock(mutex_);
+        requested_.push_back(std::move(transfer));
+    }
+    curl_multi_wakeup(Multi(multi_));
+}
+
+void CurlHttpClient::Run() {
+    for (;;) {
+        std::vector<std::unique_ptr<Transfer>> fresh;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+            fresh.swap(requested_);
+        }
+        for (auto& transfer : fresh) Start(std::move(transfer));
+        int active = 0;
+        curl_multi_perform(Multi(multi_), &active);
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(Multi(multi_), &left)) {
+            if (message->msg == CURLMSG_DONE) Finish(message->easy_handle, message->data.result);
+        }
+        curl_multi_poll(Multi(multi_), nullptr, 0, 1000, nullptr);
+    }
+}
+
+bool CurlHttpClient::FileAllowed(const std::string& path) const {
+    if (options_.fileRoot.empty()) return true;
+    std::error_code error;
+    const auto file = std::filesystem::weakly_canonical(path, error);
+    if (error) return false;
+    const auto root = std::filesystem::weakly_canonical(options_.fileRoot, error);
+    if (error) return false;
+    const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+    return rootEnd == root.end();
+}
+
+std::string CurlHttpClient::Refusal(Transfer& transfer) const {
+    const HttpRequest& request = transfer.request;
+    if (request.url.empty()) return "no address to send to";
+    if (!IsMethod(request.method)) return "'" + request.method + "' is not a request method";
+    for (const auto& [name, value] : request.headers) {
+        if (!IsHeaderName(name) || HasLineBreak(value)) return "header '" + name + "' cannot be sent";
+    }
+    transfer.address = curl_url();
+    if (!transfer.address ||
+        curl_url_set(transfer.address, CURLUPART_URL, request.url.c_str(), 0) != CURLUE_OK)
+        return "not a valid address";
+    const std::string scheme = UrlPart(transfer.address, CURLUPART_SCHEME, 0);
+    if (scheme == "http" || scheme == "https") return {};
+    if (scheme != "file") return "addresses of kind '" + scheme + "' are not supported";
+    transfer.isFile = true;
+    if (request.method != "GET") return "file addresses can only be read";
+    if (!FileAllowed(UrlPart(transfer.address, CURLUPART_PATH, CURLU_URLDECODE)))
+        return "file address outside the game's own files";
+    return {};
+}
+
+void CurlHttpClient::Start(std::unique_ptr<Transfer> transfer) {
+    if (std::string refusal = Refusal(*transfer); !refusal.empty()) {
+        Complete(std::move(transfer), std::move(refusal));
+        return;
+    }
+    CURL* easy = curl_easy_init();
+    if (!easy) {
+        Complete(std::move(transfer), "cannot start a request");
+        return;
+    }
+    transfer->easy = easy;
+    const HttpRequest& request = transfer->request;
+    const long timeout =
+        static_cast<long>(std::clamp(request.timeout, std::chrono::milliseconds(1), kLongestTimeout).count());
+    curl_easy_setopt(easy, CURLOPT_CURLU, transfer->address);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::WriteBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::WriteHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeout, 10000L));
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    // A web server must not be able to redirect the game into its own files.
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    if (request.followRedirects) {
+        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+    }
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "PillarHop");
+
+    if (request.method == "HEAD") {
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (request.method == "POST" || !request.body.empty()) {
+        if (request.method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+    } else if (request.method != "GET") {
+        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    }
+    // "Expect: 100-continue" would hold a large body back for a round trip.
+    transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
+    for (const auto& [name, value] : request.headers) {
+        // libcurl sends a header without a value only when it is written "Name;".
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        transfer->headerList = curl_slist_append(transfer->headerList, line.c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
+    curl_multi_add_handle(Multi(multi_), easy);
+    running_.emplace(easy, std::move(transfer));
+}
+
+void CurlHttpClient::Finish(void* easy, int code) {
+    auto it = running_.find(easy);
+    if (it == running_.end()) return;
+    std::unique_ptr<Transfer> transfer = std::move(it->second);
+    running_.erase(it);
+    curl_multi_remove_handle(Multi(multi_), transfer->easy);
+    std::string error;
+    if (transfer->tooLarge) {
+        error = "reply larger than " + std::to_string(options_.maxBytes) + " bytes";
+    } else if (transfer->headersTooLarge) {
+        error = "reply headers larger than " + std::to_string(kMaxHeaderBytes) + " bytes";
+    } else if (code != CURLE_OK) {
+        error =
+            transfer->errorText[0] ? transfer->errorText : curl_easy_strerror(static_cast<CURLcode>(code));
+    } else if (transfer->isFile) {
+        transfer->response.status = 200;
+    } else {
+        curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &transfer->response.status);
+    }
+    Complete(std::move(transfer), std::move(error));
+}
+
+void CurlHttpClient::Complete(std::unique_ptr<Transfer> transfer, std::string error) {
+    if (!transfer->onDone) {
+        queue_.PostExpected([] {});
+        return;
+    }
+    HttpResponse response;
+    if (error.empty()) {
+        response = std::move(transfer->response);
+    } else {
+        response.error = std::move(error);
+    }
+    queue_.PostExpected([onDone = std::move(transfer->onDone), response = std::move(response)]() mutable {
+        onDone(std::move(response));
+    });
+}
+
+}  // namespace engine

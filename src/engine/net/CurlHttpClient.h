@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/core/MainThreadQueue.h"
+#include "engine/net/HttpClient.h"
+
+namespace engine {
+
+// The HTTP client on libcurl: one worker thread runs every transfer at once on a multi handle, so a slow
+// server never holds up the frame or another request. Speaks http:// and https://, and reads file://
+// addresses (GET only, answered as status 200) so that the game's own files load the same way.
+class CurlHttpClient : public HttpClient {
+public:
+    // No request waits longer than this, whatever it asks for.
+    static constexpr std::chrono::milliseconds kLongestTimeout{120000};
+
+    struct Options {
+        // A reply (headers and body) larger than this is cut off and reported as an error rather than
+        // filling memory.
+        std::size_t maxBytes = 64u << 20;
+        // file:// addresses are read only from below this folder, so an address that came from a service
+        // cannot make the game read other files; empty allows any file (tests, tools).
+        std::filesystem::path fileRoot;
+    };
+
+    explicit CurlHttpClient(MainThreadQueue& queue) : CurlHttpClient(queue, Options{}) {}
+    CurlHttpClient(MainThreadQueue& queue, Options options);
+    ~CurlHttpClient() override;
+    CurlHttpClient(const CurlHttpClient&) = delete;
+    CurlHttpClient& operator=(const CurlHttpClient&) = delete;
+
+    void Send(HttpRequest request, Callback onDone) override;
+
+private:
+    struct Transfer;
+
+    void Run();
+    void Start(std::unique_ptr<Transfer> transfer);
+    // Why the request must not be sent, or empty when it may.
+    std::string Refusal(Transfer& transfer) const;
+    bool FileAllowed(const std::string& path) const;
+    void Finish(void* easy, int code);
+    void Complete(std::unique_ptr<Transfer> transfer, std::string error);
+
+    MainThreadQueue& queue_;
+    const Options options_;
+    // The libcurl multi handle (kept opaque so that includers need not see libcurl).
+    void* multi_ = nullptr;
+
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Transfer>> requested_;
+    bool stopping_ = false;
+
+    // Worker thread only.
+    std::map<void*, std::unique_ptr<Transfer>> running_;
+    std::thread thread_;
+};
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+#include "platform/ServiceFactory.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/net/CurlHttpClient.h"
+#include "engine/net/HttpDownloader.h"
+#include "platform/accounts/EmbeddedAccountService.h"
+#include "platform/ads/NoFillAdNetwork.h"
+#include "platform/backend/EmbeddedGameBackend.h"
+#include "platform/docdb/EmbeddedDocumentDatabase.h"
+#include "platform/faults/FaultInjector.h"
+#include "platform/faults/FaultyAccountService.h"
+#include "platform/faults/FaultyAdNetwork.h"
+#include "platform/faults/FaultyDocumentDatabase.h"
+#include "platform/faults/FaultyDownloader.h"
+#include "platform/faults/FaultyGameBackend.h"
+#include "platform/faults/FaultySocialProvider.h"
+#include "platform/social/OfflineSocialProvider.h"
+
+namespace platform {
+
+namespace {
+
+// `service` as it is, or inside its decorator when faults are asked for.
+template <class Decorator, class Interface>
+std::unique_ptr<Interface> WithFaults(std::unique_ptr<Interface> service, engine::MainThreadQueue& queue,
+                                      const FaultSettings& faults, const char* name) {
+    if (!faults.Active()) return service;
+    return std::make_unique<Decorator>(std::move(service), FaultInjector::Make(queue, faults, name));
+}
+
+}  // namespace
+
+bool ServiceFactory::KnownKind(std::string_view kind) {
+    return std::find(kKinds.begin(), kKinds.end(), kind) != kKinds.end();
+}
+
+ServiceFactory::ServiceFactory(ServiceSettings settings) : settings_(std::move(settings)) {
+    if (!KnownKind(settings_.kind))
+        throw std::invalid_argument("unknown kind of services '" + settings_.kind + "'");
+}
+
+ServiceSet ServiceFactory::Build(engine::MainThreadQueue& queue) const {
+    ServiceSet set;
+    backend::EmbeddedGameBackend::Options backendOptions;
+    backendOptions.dataDir = settings_.dataDir;
+    backendOptions.titleId = settings_.titleId;
+    set.backend = WithFaults<FaultyGameBackend>(
+        std::unique_ptr<backend::GameBackend>(
+            std::make_unique<backend::EmbeddedGameBackend>(queue, std::move(backendOptions))),
+        queue, settings_.backendFaults, "game backend");
+
+    docdb::EmbeddedDocumentDatabase::Options documentOptions;
+    documentOptions.dataDir = settings_.dataDir;
+    documentOptions.assetsDir = settings_.assetsDir;
+    set.documents = WithFaults<FaultyDocumentDatabase>(
+        std::unique_ptr<docdb::DocumentDatabase>(
+            std::make_unique<docdb::EmbeddedDocumentDatabase>(queue, std::move(documentOptions))),
+        queue, settings_.documentFaults, "document database");
+
+    accounts::EmbeddedAccountService::Options accountOptions;
+    accountOptions.dataDir = settings_.dataDir;
+    set.accounts = WithFaults<FaultyAccountService>(
+        std::unique_ptr<accounts::AccountService>(
+            std::make_unique<accounts::EmbeddedAccountService>(queue, std::move(accountOptions))),
+        queue, settings_.accountFaults, "account service");
+
+    set.social = WithFaults<FaultySocialProvider>(
+        std::unique_ptr<social::SocialProvider>(std::make_unique<social::OfflineSocialProvider>(queue)),
+        queue, settings_.socialFaults, "social provider");
+
+    set.ads = WithFaults<FaultyAdNetwork>(
+        std::unique_ptr<ads::AdNetwork>(std::make_unique<ads::NoFillAdNetwork>(queue)), queue,
+        settings_.adFaults, "ad network");
+
+    engine::CurlHttpClient::Options httpOptions;
+    httpOptions.fileRoot = settings_.assetsDir;
+    auto http = std::make_shared<engine::CurlHttpClient>(queue, httpOptions);
+    set.downloader = WithFaults<FaultyDownloader>(
+        std::unique_ptr<engine::Downloader>(std::make_unique<engine::HttpDownloader>(http)), queue,
+        settings_.downloadFaults, "downloads");
+    return set;
+}
+
+}  // namespace platform

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "contract/CallProbe.h"
+#include "platform/ServiceAwait.h"
+#include "platform/TempDir.h"
+#include "platform/faults/FaultySocialProvider.h"
+#include "platform/social/OfflineSocialProvider.h"
+#include "platform/social/SocialProvider.h"
+
+namespace platform::social {
+namespace {
+
+// Makes a provider over a fresh folder. A provider that asks the player something while signing in
+// (a dialog, a code to type) is made with a player who answers it, so every sign-in gets its reply.
+struct SocialImplementation {
+    std::string name;
+    std::function<std::unique_ptr<SocialProvider>(engine::MainThreadQueue&,
+                                                  const std::filesystem::path& folder)>
+        make;
+};
+
+void PrintTo(const SocialImplementation& implementation, std::ostream* out) { *out << implementation.name; }
+
+bool Valid(const SocialResult& result) { return result.error.empty() && !result.cancelled; }
+
+const std::vector<std::string> kGraphPaths = {
+    "/me",
+    "/me/picture?type=square&height=300&width=300",
+    "/me/picture?type=square&height=300&width=300&redirect=false",
+};
+
+class SocialProviderContract : public ::testing::TestWithParam<SocialImplementation> {
+protected:
+    void SetUp() override { provider = GetParam().make(queue, dir.Path()); }
+
+    template <class Result, class Start>
+    Result Reply(Start start) {
+        std::optional<Result> reply;
+        start([&reply](const Result& result) { reply = result; });
+        platform::testing::PumpUntil(queue, [&reply] { return reply.has_value(); });
+        EXPECT_TRUE(reply) << "no reply";
+        return reply.value_or(Result{});
+    }
+
+    engine::MainThreadQueue queue;
+    platform::testing::TempDir dir;
+    std::unique_ptr<SocialProvider> provider;
+};
+
+TEST_P(SocialProviderContract, InitHoldsAtOnceAndCompletesOnceAfterItReturned) {
+    platform::testing::CallProbe probe;
+    provider->Init([&probe] { probe.Answered(); });
+    probe.Returned();
+    EXPECT_TRUE(provider->IsInitialized());
+    platform::testing::Settle(queue);
+    probe.ExpectOneLateAnswer("init");
+}
+
+TEST_P(SocialProviderContract, EveryReplyComesOnceOnTheMainThreadAfterTheCallReturned) {
+    struct Call {
+        std::string name;
+        std::function<void(SocialProvider&, std::function<void()> answered)> start;
+    };
+    std::vector<Call> calls = {
+        {"sign-in",
+         [](SocialProvider& p, auto answered) {
+             p.LogInWithReadPermissions({"public_profile", "email"}, [answered](const auto&) { answered(); });
+         }},
+        {"share", [](SocialProvider& p, auto answered) {
+             p.ShareLink({"https://example.com/game", "Pillar Hop", "Hop on", "https://example.com/icon.png"},
+                         [answered](const auto&) { answered(); });
+         }}};
+    for (const auto& path : kGraphPaths) {
+        calls.push_back({"graph " + path, [path](SocialProvider& p, auto answered) {
+                             p.GraphGet(path, [answered](const auto&) { answered(); });
+                         }});
+    }
+
+    provider->Init(nullptr);
+    std::vector<platform::testing::CallProbe> probes(calls.size());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        calls[i].start(*provider, [&probe = probes[i]] { probe.Answered(); });
+        probes[i].Returned();
+    }
+    platform::testing::Settle(queue);
+    for (std::size_t i = 0; i < calls.size(); ++i) probes[i].ExpectOneLateAnswer(calls[i].name);
+}
+
+TEST_P(SocialProviderContract, ASignInGivesATokenOrChangesNothing) {
+    provider->Init(nullptr);
+    auto result = Reply<LoginResult>([&](auto callback) {
+        provider->LogInWithReadPermissions({"public_profile", "email"}, callback);
+    });
+    if (Valid(result)) {
+        ASSERT_TRUE(result.accessToken);
+        EXPECT_FALSE(result.accessToken->tokenString.empty());
+        EXPECT_EQ(result.dictionary.value("user_id", ""), result.accessToken->userId);
+        ASSERT_TRUE(provider->CurrentAccessToken());
+        EXPECT_EQ(provider->CurrentAccessToken()->tokenString, result.accessToken->tokenString);
+        EXPECT_TRUE(provider->IsLoggedIn());
+    } else {
+        EXPECT_FALSE(result.accessToken) << "a failed sign-in carries no token";
+        EXPECT_FALSE(provider->IsLoggedIn());
+        EXPECT_FALSE(provider->CurrentAccessToken());
+    }
+
+    provider->LogOut();
+    EXPECT_FALSE(provider->IsLoggedIn()) << "sign-out takes effect at once";
+    EXPECT_FALSE(provider->CurrentAccessToken());
+}
+
+TEST_P(SocialProviderContract, GraphRequestsWithoutAUserFail) {
+    provider->Init(nullptr);
+    provider->LogOut();
+    for (const auto& path : kGraphPaths) {
+        auto result = Reply<GraphResult>([&](auto callback) { provider->GraphGet(path, callback); });
+        EXPECT_FALSE(result.error.empty()) << path;
+        EXPECT_FALSE(result.cancelled) << path << ": nobody cancelled it";
+        EXPECT_TRUE(result.picture.empty()) << path;
+        EXPECT_FALSE(result.dictionary.contains("id")) << path;
+    }
+}
+
+std::unique_ptr<SocialProvider> Offline(engine::MainThreadQueue& queue, const std::filesystem::path&) {
+    return std::make_unique<OfflineSocialProvider>(queue);
+}
+
+// The fault wrapper with no faults set must not change a thing.
+std::unique_ptr<SocialProvider> OfflineInAFaultWrapper(engine::MainThreadQueue& queue,
+                                                       const std::filesystem::path& folder) {
+    return std::make_unique<FaultySocialProvider>(Offline(queue, folder),
+                                                  FaultInjector::Make(queue, {}, "social provider"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Implementations, SocialProviderContract,
+    ::testing::Values(SocialImplementation{"Offline", Offline},
+                      SocialImplementation{"OfflineInAFaultWrapper", OfflineInAFaultWrapper}),
+    [](const ::testing::TestParamInfo<SocialImplementation>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace platform::social
