@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "economy/AssetsManager.h"
 #include "economy/GlobalValues.h"
 #include "economy/PrefKeys.h"
 #include "economy/RetryPolicy.h"
@@ -14,6 +15,7 @@
 #include "panels/InfoDialog.h"
 #include "panels/LoadingOverlay.h"
 #include "platform/backend/GameBackend.h"
+#include "platform/docdb/DocumentDatabase.h"
 #include "platform/social/SocialProvider.h"
 
 namespace identity {
@@ -230,13 +232,40 @@ void PlayFabAuthentication::UpdatePlayFabDisplayUserName(bool check) {
     }
     backend->UpdateUserTitleDisplayName(
         {FacebookUserName},
-        [this, check, alive = Alive()](const backend::UpdateUserTitleDisplayNameResult&) {
-            if (!alive() || !check) return;
-            if (loadingScreen) loadingScreen->SetActive(false);
-            engine().Quit();
-            engine::LogError("Quit App Done");
+        [this, check, alive = Alive()](const backend::UpdateUserTitleDisplayNameResult& reply) {
+            if (!alive()) return;
+            FollowNewName(reply.DisplayName, [this, check] {
+                if (!check) return;
+                if (loadingScreen) loadingScreen->SetActive(false);
+                engine().Quit();
+                engine::LogError("Quit App Done");
+            });
         },
         PlayFabErrorCallback);
+}
+
+void PlayFabAuthentication::FollowNewName(const std::string& name, std::function<void()> then) {
+    economy::PlayerSession& session = GlobalValues::Instance()->session;
+    if (!session.Active() || name == session.PlayerName()) {
+        if (then) then();
+        return;
+    }
+    const std::string newId = economy::PlayerSession::DocumentIdFor(name, session.myPlayfabId());
+    db->Move(
+        economy::AssetsManager::kCollection, session.DocumentId(), newId,
+        [name, then, alive = Alive()](const platform::docdb::DocumentSnapshot&) {
+            if (!alive()) return;
+            GlobalValues::Instance()->session.Renamed(name);
+            engine::LogInfo("Success->deleted");
+            if (then) then();
+        },
+        [this, alive = Alive()](const platform::ServiceError& error) {
+            if (!alive()) return;
+            // The document stays under the old name and the session keeps writing there; the game goes
+            // on rather than quitting into a start that would look for it under the new one.
+            engine::LogError("the player document could not follow the new name: " + error.ErrorMessage);
+            if (loadingScreen) loadingScreen->SetActive(false);
+        });
 }
 
 void PlayFabAuthentication::UpdateStat(const std::string& statisticName, int value,

@@ -83,6 +83,8 @@ public:
     void LoginWithDeviceID();
     engine::Routine DownloadImage();
 
+    // Sets the backend display name to FacebookUserName; the player document follows it (FollowNewName)
+    // and, with `check`, the game then ends so that the next start signs in under the new name.
     void UpdatePlayFabDisplayUserName(bool check);
     void UpdateStat(const std::string& statisticName, int value,
                     std::function<void(const platform::EmptyResult&)> successCallback);
@@ -101,6 +103,9 @@ public:
     int FailedAttempts() const { return failedAttempts_; }
 
 private:
+    // Moves the player document to the id of `name` in one transaction, then renames the session, so no
+    // write of this run goes to the old id after the move or to the new one before it.
+    void FollowNewName(const std::string& name, std::function<void()> then);
     void ReturningSignIn();
     void ShowLoading();
     void SignInSucceeded(const platform::backend::LoginResult& result);

@@ -105,6 +105,11 @@ protected:
             Db().RunTransaction("PlayerId", id, decide, onSuccess, onFailure);
         });
     }
+    Answer<DocumentSnapshot> Move(const std::string& fromId, const std::string& toId) {
+        return Await<DocumentSnapshot>(queue, [&](auto onSuccess, auto onFailure) {
+            Db().Move("PlayerId", fromId, toId, onSuccess, onFailure);
+        });
+    }
     Answer<std::vector<DocumentSnapshot>> List(const std::string& collection) {
         return Await<std::vector<DocumentSnapshot>>(
             queue, [&](auto onSuccess, auto onFailure) { Db().List(collection, onSuccess, onFailure); });
@@ -222,6 +227,30 @@ TEST_P(DocumentDatabaseContract, DeleteRemovesAndDeletingAMissingDocumentSucceed
     ASSERT_TRUE(Delete("PlayerId", "p").value);
     EXPECT_FALSE(Exists("PlayerId", "p"));
     EXPECT_TRUE(Delete("PlayerId", "p").value);
+}
+
+// A renamed player's document moves whole: all fields under the new id, none left under the old one.
+TEST_P(DocumentDatabaseContract, AMoveTakesEveryFieldToTheNewIdAndLeavesNothingBehind) {
+    const char* player = R"({"TotalCoin":"950","Trophies":61,"Purchase":{"Cube":{"Cube01":{}}}})";
+    MustSet("PlayerId", "Guest12345_A1", player, SetOptions::Overwrite);
+    MustSet("PlayerId", "Robin_A1", R"({"stale":true})", SetOptions::Overwrite);
+    auto moved = Move("Guest12345_A1", "Robin_A1");
+    ASSERT_TRUE(moved.value) << Why(moved.error);
+    EXPECT_TRUE(moved.value->exists);
+    EXPECT_EQ(moved.value->id, "Robin_A1");
+    EXPECT_EQ(DocMapToJson(Read("PlayerId", "Robin_A1")), nlohmann::json::parse(player))
+        << "the document at the new id is replaced, not merged";
+    EXPECT_FALSE(Exists("PlayerId", "Guest12345_A1"));
+
+    auto again = Move("Guest12345_A1", "Robin_A1");
+    ASSERT_TRUE(again.value) << "a retried move finds its work done: " << Why(again.error);
+    EXPECT_TRUE(again.value->exists);
+    EXPECT_EQ(DocMapToJson(Read("PlayerId", "Robin_A1")), nlohmann::json::parse(player));
+
+    auto nothing = Move("nobody_A2", "somebody_A2");
+    ASSERT_TRUE(nothing.value) << Why(nothing.error);
+    EXPECT_FALSE(nothing.value->exists);
+    EXPECT_FALSE(Exists("PlayerId", "somebody_A2"));
 }
 
 TEST_P(DocumentDatabaseContract, IdsAreOpaqueTextsCollectionsAreSeparateAndListsComeInIdOrder) {

@@ -187,6 +187,31 @@ TEST_F(PlayFabAuthenticationTest, StatisticsAndNamesNeedASignIn) {
               1);
 }
 
+// The document id is fixed in the session: after a rename the document moves whole and every later write
+// goes to its new id, none to the old one.
+TEST_F(PlayFabAuthenticationTest, ANewDisplayNameTakesThePlayerDocumentAlong) {
+    EconomyGame game(dir.Path());
+    ASSERT_TRUE(game.RunUntilLoaded());
+    game.WriteStoredPlayer({{"TotalCoin", platform::docdb::DocValue("300")}});
+    const std::string oldId = game.Globals().session.DocumentId();
+    const std::string playFabId = game.Globals().session.myPlayfabId();
+
+    game.Auth().FacebookUserName = "Robin Hood";
+    game.Auth().UpdatePlayFabDisplayUserName(false);
+    ASSERT_TRUE(game.RunUntil([&] { return game.Globals().session.PlayerName() == "Robin Hood"; }));
+    EXPECT_EQ(game.Globals().session.DocumentId(), "Robin Hood_" + playFabId);
+    EXPECT_EQ(Players()[0].displayName, "Robin Hood");
+
+    game.Assets().AddCash("CN", 5);
+    ASSERT_TRUE(game.RunUntil([&] { return game.Globals().totalCoin == "305"; }));
+    platform::docdb::DocumentStore store(dir.Path() / platform::docdb::EmbeddedDocumentDatabase::kFileName);
+    EXPECT_FALSE(store.Get("PlayerId", oldId).Value().exists);
+    const auto moved = store.Get("PlayerId", "Robin Hood_" + playFabId).Value();
+    ASSERT_TRUE(moved.exists);
+    EXPECT_EQ(*moved.Field("TotalCoin")->AsText(), "305");
+    EXPECT_TRUE(moved.Field("Purchase")) << "every field moves, the owned bottles too";
+}
+
 TEST(PlayFabErrorTest, TheReportHasTheMessageAndOneLinePerDetail) {
     EXPECT_EQ(PlayFabAuthentication::FormatPlayFabError(nullptr),
               "PlayFabErrorCallback => [No error message from PlayFab]");

@@ -41,6 +41,13 @@ public:
                                 TransactionFunction decide, SuccessCallback<DocumentSnapshot> onSuccess,
                                 FailureCallback onFailure) = 0;
 
+    // Moves a document to another id in one transaction: every field of `fromId` becomes the document
+    // `toId` (replacing what was there) and `fromId` is gone, or nothing changes. Success hands over the
+    // document at `toId`; when `fromId` does not exist nothing is moved and the snapshot says whether
+    // `toId` exists (a move retried after its reply was lost finds it done).
+    virtual void Move(const std::string& collection, const std::string& fromId, const std::string& toId,
+                      SuccessCallback<DocumentSnapshot> onSuccess, FailureCallback onFailure) = 0;
+
     // Every document of a collection, in id order.
     virtual void List(const std::string& collection, SuccessCallback<std::vector<DocumentSnapshot>> onSuccess,
                       FailureCallback onFailure) = 0;

@@ -199,6 +199,19 @@ Outcome<DocumentSnapshot> DocumentStore::RunTransaction(const std::string& colle
                                                       " attempts: the database stayed locked");
 }
 
+Outcome<DocumentSnapshot> DocumentStore::Move(const std::string& collection, const std::string& fromId,
+                                              const std::string& toId) {
+    return Guarded<DocumentSnapshot>(collection, fromId, [&]() -> Outcome<DocumentSnapshot> {
+        ImmediateTransaction transaction(connection_);
+        const DocumentSnapshot from = ReadDocument(collection, fromId);
+        if (!from.exists || fromId == toId) return ReadDocument(collection, toId);
+        WriteDocument(collection, toId, from.data);
+        DeleteDocument(collection, fromId);
+        transaction.Commit();
+        return DocumentSnapshot{true, toId, from.data};
+    });
+}
+
 Outcome<std::vector<DocumentSnapshot>> DocumentStore::List(const std::string& collection) {
     return Guarded<std::vector<DocumentSnapshot>>(collection, "*", [&] {
         SqliteStatement read(connection_, "SELECT id, data FROM documents WHERE collection = ?1 ORDER BY id");

@@ -32,6 +32,8 @@ public:
     Outcome<EmptyResult> Delete(const std::string& collection, const std::string& id);
     Outcome<DocumentSnapshot> RunTransaction(const std::string& collection, const std::string& id,
                                              const TransactionFunction& decide);
+    Outcome<DocumentSnapshot> Move(const std::string& collection, const std::string& fromId,
+                                   const std::string& toId);
     Outcome<std::vector<DocumentSnapshot>> List(const std::string& collection);
 
     // Writes a document that ships with the game, once per data folder: never over an existing

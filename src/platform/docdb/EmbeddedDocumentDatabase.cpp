@@ -68,6 +68,14 @@ void EmbeddedDocumentDatabase::RunTransaction(const std::string& collection, con
                            std::move(onSuccess), std::move(onFailure));
 }
 
+void EmbeddedDocumentDatabase::Move(const std::string& collection, const std::string& fromId,
+                                    const std::string& toId, SuccessCallback<DocumentSnapshot> onSuccess,
+                                    FailureCallback onFailure) {
+    Call<DocumentSnapshot>(
+        [collection, fromId, toId](DocumentStore& store) { return store.Move(collection, fromId, toId); },
+        std::move(onSuccess), std::move(onFailure));
+}
+
 void EmbeddedDocumentDatabase::List(const std::string& collection,
                                     SuccessCallback<std::vector<DocumentSnapshot>> onSuccess,
                                     FailureCallback onFailure) {

@@ -41,6 +41,8 @@ public:
                 FailureCallback onFailure) override;
     void RunTransaction(const std::string& collection, const std::string& id, TransactionFunction decide,
                         SuccessCallback<DocumentSnapshot> onSuccess, FailureCallback onFailure) override;
+    void Move(const std::string& collection, const std::string& fromId, const std::string& toId,
+              SuccessCallback<DocumentSnapshot> onSuccess, FailureCallback onFailure) override;
     void List(const std::string& collection, SuccessCallback<std::vector<DocumentSnapshot>> onSuccess,
               FailureCallback onFailure) override;
 

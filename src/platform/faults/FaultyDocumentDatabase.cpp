@@ -57,6 +57,16 @@ void FaultyDocumentDatabase::RunTransaction(const std::string& collection, const
         std::move(onSuccess), std::move(onFailure));
 }
 
+void FaultyDocumentDatabase::Move(const std::string& collection, const std::string& fromId,
+                                  const std::string& toId, SuccessCallback<DocumentSnapshot> onSuccess,
+                                  FailureCallback onFailure) {
+    faults_->Call<DocumentSnapshot>(
+        [&](auto success, auto failure) {
+            inner_->Move(collection, fromId, toId, std::move(success), std::move(failure));
+        },
+        std::move(onSuccess), std::move(onFailure));
+}
+
 void FaultyDocumentDatabase::List(const std::string& collection,
                                   SuccessCallback<std::vector<DocumentSnapshot>> onSuccess,
                                   FailureCallback onFailure) {
