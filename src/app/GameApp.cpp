@@ -52,6 +52,10 @@ int RunGame(const CommandLine& options) {
     engine::EngineOptions engineOptions;
     engineOptions.headless = options.headless;
     engineOptions.seed = options.seed;
+    if (options.width > 0) {
+        engineOptions.width = options.width;
+        engineOptions.height = options.height;
+    }
     engineOptions.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     std::error_code ignored;
     std::filesystem::create_directories(engineOptions.dataDir, ignored);
