@@ -29,7 +29,8 @@ class GameFixture : public ::testing::Test {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    explicit GameFixture(std::uint64_t seed = 7) : engine_(Options(data_.Path().string(), seed)) {
+    explicit GameFixture(std::uint64_t seed = 7, int width = 180, int height = 320)
+        : engine_(Options(data_.Path().string(), seed, width, height)) {
         app::BuildGameScene(engine_, app::GameConfig{}, false);
         RunFrames(1);
         WaitForStartUp();
@@ -57,11 +58,12 @@ protected:
             app::TapObject(engine_, "ConsentYesButton");
     }
 
-    static engine::EngineOptions Options(const std::string& dataDir, std::uint64_t seed) {
+    static engine::EngineOptions Options(const std::string& dataDir, std::uint64_t seed, int width,
+                                         int height) {
         engine::EngineOptions options;
         options.headless = true;
-        options.width = 180;
-        options.height = 320;
+        options.width = width;
+        options.height = height;
         options.dataDir = dataDir;
         options.seed = seed;
         return options;

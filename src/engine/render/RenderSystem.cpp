@@ -46,6 +46,7 @@ RenderSystem::RenderSystem(const EngineOptions& options)
     if (!options.headless && videoSubsystem_) OpenWindow(options);
     if (!renderer_) OpenOffscreen(options.width, options.height);
     rendererAlive_ = std::make_shared<int>(0);
+    painter_ = std::make_unique<Painter>(renderer_);
     sprites_ = std::make_unique<SpriteLibrary>(*this, assetsDir_ / "sprites");
 }
 
@@ -125,65 +126,6 @@ void RenderSystem::Register(Renderer& renderer) { renderers_.push_back(&renderer
 void RenderSystem::Unregister(Renderer& renderer) {
     std::erase(renderers_, &renderer);
     std::erase(drawList_, &renderer);
-}
-
-Mesh& RenderSystem::BeginMesh() {
-    mesh_.Clear();
-    return mesh_;
-}
-
-namespace {
-
-// An upright textured rectangle of one colour, as quads of sprites and images mostly are. SDL's
-// software renderer rasterises such a pair of triangles with seams along the diagonal and drops some
-// of them outright, so these go through the plain copy path instead.
-bool DrawUprightQuad(SDL_Renderer* renderer, const Mesh& mesh, const Texture& texture) {
-    const auto& v = mesh.Vertices();
-    if (v.size() != 4 || mesh.Indices().size() != 6) return false;
-    const auto sameColor = [&](const SDL_Vertex& a) {
-        return a.color.r == v[0].color.r && a.color.g == v[0].color.g && a.color.b == v[0].color.b &&
-               a.color.a == v[0].color.a;
-    };
-    if (!sameColor(v[1]) || !sameColor(v[2]) || !sameColor(v[3])) return false;
-    // Corners in the order the quad builder makes them: lower-left, lower-right, upper-right, upper-left.
-    if (v[0].position.y != v[1].position.y || v[2].position.y != v[3].position.y ||
-        v[0].position.x != v[3].position.x || v[1].position.x != v[2].position.x)
-        return false;
-    const float x0 = std::min(v[0].position.x, v[1].position.x);
-    const float x1 = std::max(v[0].position.x, v[1].position.x);
-    const float y0 = std::min(v[0].position.y, v[3].position.y);
-    const float y1 = std::max(v[0].position.y, v[3].position.y);
-    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-    const float u0 = std::min(v[0].tex_coord.x, v[1].tex_coord.x);
-    const float u1 = std::max(v[0].tex_coord.x, v[1].tex_coord.x);
-    const float t0 = std::min(v[0].tex_coord.y, v[3].tex_coord.y);
-    const float t1 = std::max(v[0].tex_coord.y, v[3].tex_coord.y);
-    const SDL_Rect src{static_cast<int>(std::lround(u0 * texture.Width())),
-                       static_cast<int>(std::lround(t0 * texture.Height())),
-                       static_cast<int>(std::lround((u1 - u0) * texture.Width())),
-                       static_cast<int>(std::lround((t1 - t0) * texture.Height()))};
-    if (src.w <= 0 || src.h <= 0) return true;
-    // The picture runs left to right and top to bottom unless the corners' coordinates say otherwise.
-    const bool mirroredX = (v[1].position.x > v[0].position.x) != (v[1].tex_coord.x > v[0].tex_coord.x);
-    const bool mirroredY = (v[3].position.y > v[0].position.y) != (v[3].tex_coord.y > v[0].tex_coord.y);
-    const int flip = (mirroredX ? SDL_FLIP_HORIZONTAL : 0) | (mirroredY ? SDL_FLIP_VERTICAL : 0);
-    SDL_Texture* sdl = texture.Sdl();
-    SDL_SetTextureColorMod(sdl, v[0].color.r, v[0].color.g, v[0].color.b);
-    SDL_SetTextureAlphaMod(sdl, v[0].color.a);
-    SDL_RenderCopyExF(renderer, sdl, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    SDL_SetTextureColorMod(sdl, 255, 255, 255);
-    SDL_SetTextureAlphaMod(sdl, 255);
-    return true;
-}
-
-}  // namespace
-
-void RenderSystem::DrawMesh(const Mesh& mesh, const Texture* texture) {
-    if (!renderer_ || mesh.Empty()) return;
-    if (texture && DrawUprightQuad(renderer_, mesh, *texture)) return;
-    SDL_RenderGeometry(renderer_, texture ? texture->Sdl() : nullptr, mesh.Vertices().data(),
-                       static_cast<int>(mesh.Vertices().size()), mesh.Indices().data(),
-                       static_cast<int>(mesh.Indices().size()));
 }
 
 void RenderSystem::DrawWorld(Engine& engine) {

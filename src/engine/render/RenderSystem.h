@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/render/Font.h"
-#include "engine/render/Mesh.h"
+#include "engine/render/Painter.h"
 #include "engine/render/Sprite.h"
 
 struct SDL_Renderer;
@@ -60,8 +60,7 @@ public:
     SDL_Window* Window() const { return window_; }
 
     // Used by renderers and the user interface while drawing.
-    Mesh& BeginMesh();
-    void DrawMesh(const Mesh& mesh, const Texture* texture);
+    Painter& painter() { return *painter_; }
     std::shared_ptr<Texture> TextureFromSurface(SDL_Surface* surface);
     std::shared_ptr<Texture> TextureFromPixels(const void* rgba, int width, int height);
 
@@ -94,7 +93,7 @@ private:
     bool fontChosen_ = false;
     std::vector<Renderer*> renderers_;
     std::vector<Renderer*> drawList_;
-    Mesh mesh_;
+    std::unique_ptr<Painter> painter_;
 };
 
 }  // namespace engine
