@@ -80,11 +80,15 @@ void Mesh::AddQuad(const Affine2& toPixels, const Rect& local, const UvRect& uv,
     // The picture's own corners, not worked out from the positions.
     const std::array<Vec2, 4> uvs{Vec2{uv.u0, uv.v1}, Vec2{uv.u1, uv.v1}, Vec2{uv.u1, uv.v0},
                                   Vec2{uv.u0, uv.v0}};
-    std::array<int, 4> ids{};
-    for (std::size_t i = 0; i < corners.size(); ++i)
-        ids[i] = AddVertex(toPixels.Apply(corners[i]), color, uvs[i]);
-    AddTriangle(ids[0], ids[1], ids[2]);
-    AddTriangle(ids[0], ids[2], ids[3]);
+    // The two triangles share no vertex. SDL's software renderer takes two that share an edge and happen
+    // to make an upright rectangle (a picture turned a quarter, say) for a plain copy, which cannot turn
+    // the picture.
+    for (const std::array<std::size_t, 3>& triangle : {std::array<std::size_t, 3>{0, 1, 2}, {0, 2, 3}}) {
+        const int first = AddVertex(toPixels.Apply(corners[triangle[0]]), color, uvs[triangle[0]]);
+        AddVertex(toPixels.Apply(corners[triangle[1]]), color, uvs[triangle[1]]);
+        AddVertex(toPixels.Apply(corners[triangle[2]]), color, uvs[triangle[2]]);
+        AddTriangle(first, first + 1, first + 2);
+    }
 }
 
 void Mesh::AddRadialFill(const Affine2& toPixels, const Rect& local, const UvRect& uv, float amount,

@@ -71,7 +71,8 @@ void Painter::DrawQuad(const Texture* texture, const UvRect& uv, const Affine2& 
     }
     const float sx = std::hypot(m.a, m.b);
     const float sy = std::hypot(m.c, m.d);
-    if (texture && sx > 0.0f && sy > 0.0f && std::abs(m.a * m.c + m.b * m.d) <= kSquareTolerance * sx * sy) {
+    if (copyTurned_ && texture && sx > 0.0f && sy > 0.0f &&
+        std::abs(m.a * m.c + m.b * m.d) <= kSquareTolerance * sx * sy) {
         CopyTurned(*texture, uv, m, local, color);
         return;
     }

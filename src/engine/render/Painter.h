@@ -14,14 +14,16 @@ class Texture;
 struct Sprite;
 
 // How shapes reach SDL's renderer, for world renderers and the user interface. A rectangle of a texture
-// (a sprite, an image, each layer of a label) is one copy, SDL_RenderCopy when it is upright and
-// SDL_RenderCopyEx when it is turned or mirrored: copies land exactly, and on the software renderer they
-// cost a tenth of triangles per pixel. Upright copies snap their edges to whole pixels, so the pieces of a
-// sliced image meet without seams. What only triangles can draw (radial fills, trails, a sheared
-// rectangle, a turned slice) goes through SDL_RenderGeometry.
+// (a sprite, an image, each layer of a label) is one copy when it is upright, SDL_RenderCopy (or
+// SDL_RenderCopyEx to mirror it): copies land exactly, and on the software renderer they cost a tenth of
+// triangles per pixel. Upright copies snap their edges to whole pixels, so the pieces of a sliced image
+// meet without seams. A turned rectangle is an SDL_RenderCopyEx copy where `copyTurned` is set; SDL's
+// software renderer turns a copy by building a turned picture first, which costs more than triangles, so
+// there it is two triangles. What only triangles can draw (radial fills, trails, a sheared rectangle, a
+// turned slice) goes through SDL_RenderGeometry.
 class Painter {
 public:
-    explicit Painter(SDL_Renderer* renderer) : renderer_(renderer) {}
+    Painter(SDL_Renderer* renderer, bool copyTurned) : renderer_(renderer), copyTurned_(copyTurned) {}
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
 
@@ -47,6 +49,7 @@ private:
                     Color color);
 
     SDL_Renderer* renderer_;
+    bool copyTurned_;
     Mesh mesh_;
     bool loggedRefusal_ = false;
 };

@@ -46,7 +46,10 @@ RenderSystem::RenderSystem(const EngineOptions& options)
     if (!options.headless && videoSubsystem_) OpenWindow(options);
     if (!renderer_) OpenOffscreen(options.width, options.height);
     rendererAlive_ = std::make_shared<int>(0);
-    painter_ = std::make_unique<Painter>(renderer_);
+    SDL_RendererInfo info{};
+    const bool software =
+        !renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    painter_ = std::make_unique<Painter>(renderer_, !software);
     sprites_ = std::make_unique<SpriteLibrary>(*this, assetsDir_ / "sprites");
 }
 

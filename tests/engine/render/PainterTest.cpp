@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/LogCapture.h"
@@ -64,13 +65,16 @@ struct Placement {
     friend void PrintTo(const Placement& p, std::ostream* os) { *os << p.name; }
 };
 
-class PainterPlacement : public PainterTest, public ::testing::WithParamInterface<Placement> {};
+// Turned pictures as copies or as triangles.
+class PainterPlacement : public PainterTest,
+                         public ::testing::WithParamInterface<std::tuple<Placement, bool>> {};
 
 // Upright, mirrored, upside down and turned pictures all keep their own orientation on the frame.
 TEST_P(PainterPlacement, QuadShowsThePictureTheWayTheMapTurnsIt) {
-    const Placement& p = GetParam();
+    const auto& [p, copyTurned] = GetParam();
     auto sprite = Quarters();
-    Paint([&](Painter& painter) {
+    Paint([&](Painter&) {
+        Painter painter(Render().Sdl(), copyTurned);
         painter.DrawQuad(sprite->texture.get(), UvRect{}, Around(p.shape), {-1.0f, -1.0f, 2.0f, 2.0f}, {});
     });
     EXPECT_EQ(Colour(At(80, 150)), p.topLeft);
@@ -83,18 +87,23 @@ TEST_P(PainterPlacement, QuadShowsThePictureTheWayTheMapTurnsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Maps, PainterPlacement,
-    ::testing::Values(Placement{"Upright", {}, Quarter::Red, Quarter::Green, Quarter::Blue, Quarter::White},
-                      Placement{"Mirrored", Affine2::Scale(-1.0f, 1.0f), Quarter::Green, Quarter::Red,
-                                Quarter::White, Quarter::Blue},
-                      Placement{"UpsideDown", Affine2::Scale(1.0f, -1.0f), Quarter::Blue, Quarter::White,
-                                Quarter::Red, Quarter::Green},
-                      Placement{"QuarterTurn", Affine2::Rotate(90.0f), Quarter::Green, Quarter::White,
-                                Quarter::Red, Quarter::Blue},
-                      Placement{"HalfTurn", Affine2::Rotate(180.0f), Quarter::White, Quarter::Blue,
-                                Quarter::Green, Quarter::Red},
-                      Placement{"MirroredAndTurned", Affine2::Rotate(90.0f) * Affine2::Scale(-1.0f, 1.0f),
-                                Quarter::Red, Quarter::Blue, Quarter::Green, Quarter::White}),
-    [](const ::testing::TestParamInfo<Placement>& info) { return info.param.name; });
+    ::testing::Combine(
+        ::testing::Values(
+            Placement{"Upright", {}, Quarter::Red, Quarter::Green, Quarter::Blue, Quarter::White},
+            Placement{"Mirrored", Affine2::Scale(-1.0f, 1.0f), Quarter::Green, Quarter::Red, Quarter::White,
+                      Quarter::Blue},
+            Placement{"UpsideDown", Affine2::Scale(1.0f, -1.0f), Quarter::Blue, Quarter::White, Quarter::Red,
+                      Quarter::Green},
+            Placement{"QuarterTurn", Affine2::Rotate(90.0f), Quarter::Green, Quarter::White, Quarter::Red,
+                      Quarter::Blue},
+            Placement{"HalfTurn", Affine2::Rotate(180.0f), Quarter::White, Quarter::Blue, Quarter::Green,
+                      Quarter::Red},
+            Placement{"MirroredAndTurned", Affine2::Rotate(90.0f) * Affine2::Scale(-1.0f, 1.0f), Quarter::Red,
+                      Quarter::Blue, Quarter::Green, Quarter::White}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<Placement, bool>>& info) {
+        return std::get<0>(info.param).name + (std::get<1>(info.param) ? "Copied" : "AsTriangles");
+    });
 
 // The pieces of a sliced picture at an uneven place and scale meet on whole pixels: no gap, no doubling.
 TEST_F(PainterTest, SlicedPiecesMeetWithoutSeams) {
