@@ -68,11 +68,8 @@ struct Box {
     int x0, y0, x1, y1;
     bool Empty() const { return x1 <= x0 || y1 <= y0; }
     int Area() const { return Empty() ? 0 : (x1 - x0) * (y1 - y0); }
-    bool Contains(const Box& o) const { return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1; }
-    Box MiddleHalf() const {
-        const int dx = (x1 - x0) / 4;
-        const int dy = (y1 - y0) / 4;
-        return {x0 + dx, y0 + dy, x1 - dx, y1 - dy};
+    Box Overlap(const Box& o) const {
+        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
     }
 };
 
@@ -114,17 +111,29 @@ protected:
         RunSeconds(1.5f);
     }
 
-    // Frame pixels of an element: screen points have y up from the bottom of the screen.
-    Box FrameBox(const engine::RectTransform& rect) {
+    // Frame pixels of a screen rectangle (y up from the screen's bottom edge, which may lie above a bar),
+    // cut to the screen.
+    Box FrameBox(const engine::Rect& r) {
+        const SDL_Rect& screen = engine_.render().ScreenArea();
+        const int bottom = screen.y + screen.h;
+        const Box box{screen.x + static_cast<int>(std::floor(r.x)),
+                      bottom - static_cast<int>(std::ceil(r.y + r.height)),
+                      screen.x + static_cast<int>(std::ceil(r.x + r.width)),
+                      bottom - static_cast<int>(std::floor(r.y))};
+        return box.Overlap({screen.x, screen.y, screen.x + screen.w, bottom});
+    }
+    Box FrameBox(const engine::RectTransform& rect) { return FrameBox(engine_.ui().ScreenRect(rect)); }
+
+    // Where the label's rendered text lies in its rectangle, as Text places it.
+    Box TextBox(const engine::Text& text, const engine::RectTransform& rect) {
         const engine::Rect r = engine_.ui().ScreenRect(rect);
-        const int height = engine_.render().Height();
-        Box box{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(height - r.y - r.height)),
-                static_cast<int>(std::ceil(r.x + r.width)), static_cast<int>(std::ceil(height - r.y))};
-        box.x0 = std::max(box.x0, 0);
-        box.y0 = std::max(box.y0, 0);
-        box.x1 = std::min(box.x1, engine_.render().Width());
-        box.y1 = std::min(box.y1, height);
-        return box;
+        const auto w = static_cast<float>(text.RenderedWidth());
+        const auto h = static_cast<float>(text.RenderedHeight());
+        const int column = static_cast<int>(text.alignment) % 3;
+        const int row = static_cast<int>(text.alignment) / 3;
+        const float x = column == 0 ? r.x : column == 1 ? r.x + (r.width - w) * 0.5f : r.x + r.width - w;
+        const float y = row == 0 ? r.y + r.height - h : row == 1 ? r.y + (r.height - h) * 0.5f : r.y;
+        return FrameBox(engine::Rect{x, y, w, h});
     }
 
     struct Label {
@@ -132,8 +141,8 @@ protected:
         Box box;
     };
 
-    // Labels drawn with enough alpha to be read whose middle is not hidden under an opaque element drawn
-    // later.
+    // Labels drawn (at least once, so their text is rendered) with enough alpha to be read, their text at
+    // most half hidden under any one opaque element drawn later.
     std::vector<Label> VisibleLabels() {
         const std::vector<engine::UiSystem::Element> elements = engine_.ui().Elements();
         std::vector<Label> labels;
@@ -143,7 +152,7 @@ protected:
             const auto* rect = object.GetComponent<engine::RectTransform>();
             if (!text || !rect || !text->enabled() || text->DrawColor(elements[i].alpha).a < 0.3f) continue;
             if (text->text.find_first_not_of(" \n") == std::string::npos) continue;
-            const Box box = FrameBox(*rect);
+            const Box box = TextBox(*text, *rect);
             if (box.Empty()) continue;
             bool covered = false;
             for (std::size_t j = i + 1; j < elements.size() && !covered; ++j) {
@@ -152,7 +161,7 @@ protected:
                 const auto* aboveRect = above.GetComponent<engine::RectTransform>();
                 covered = image && aboveRect && image->enabled() && !IsBelow(above, object) &&
                           image->DrawColor(elements[j].alpha).a >= 0.9f &&
-                          FrameBox(*aboveRect).Contains(box.MiddleHalf());
+                          2 * FrameBox(*aboveRect).Overlap(box).Area() >= box.Area();
             }
             if (!covered) labels.push_back({text, box});
         }
@@ -168,15 +177,15 @@ protected:
 TEST_P(LabelsAtEverySize, EveryVisibleLabelPutsTextOnTheFrame) {
     const Case c = GetParam();
     Reach(c.screen);
-    ASSERT_EQ(engine_.render().Width(), c.width);
-    ASSERT_EQ(engine_.render().Height(), c.height);
+    ASSERT_EQ(engine_.render().OutputWidth(), c.width);
+    ASSERT_EQ(engine_.render().OutputHeight(), c.height);
+    const std::vector<std::uint8_t> with = DrawFrame();
     const std::vector<Label> labels = VisibleLabels();
     for (const std::string& name : MustShow(c.screen))
         ASSERT_TRUE(std::any_of(labels.begin(), labels.end(),
                                 [&](const Label& l) { return l.text->gameObject().name == name; }))
             << name << " is not among the visible labels";
 
-    const std::vector<std::uint8_t> with = DrawFrame();
     std::vector<engine::Text*> shown;
     for (const Label& label : labels) shown.push_back(const_cast<engine::Text*>(label.text));
     for (engine::Text* text : shown) text->SetEnabled(false);
@@ -198,8 +207,7 @@ TEST_P(LabelsAtEverySize, EveryVisibleLabelPutsTextOnTheFrame) {
             }
         }
         // Glyphs cover well over a twentieth of the text they are rendered in.
-        const int glyphArea = label.text->RenderedWidth() * label.text->RenderedHeight();
-        const int needed = std::max(1, std::min(glyphArea, label.box.Area()) / 20);
+        const int needed = std::max(1, label.box.Area() / 20);
         if (inked < needed)
             missing << " " << label.text->gameObject().name << " \"" << label.text->text << "\" (" << inked
                     << " of " << needed << " pixels)";
@@ -209,7 +217,8 @@ TEST_P(LabelsAtEverySize, EveryVisibleLabelPutsTextOnTheFrame) {
 
 std::vector<Case> AllCases() {
     std::vector<Case> cases;
-    for (const auto& [w, h] : {std::pair{546, 972}, {648, 1152}, {720, 1280}, {1080, 1920}})
+    // The last is a landscape window: the portrait screen between bars.
+    for (const auto& [w, h] : {std::pair{546, 972}, {648, 1152}, {720, 1280}, {1080, 1920}, {1280, 720}})
         for (Screen s : {Screen::Menu, Screen::Play, Screen::Pause, Screen::GameOver, Screen::Store})
             cases.push_back({w, h, s});
     return cases;

@@ -64,6 +64,7 @@ protected:
         options.headless = true;
         options.width = width;
         options.height = height;
+        options.screenShape = app::kScreenShape;
         options.dataDir = dataDir;
         options.seed = seed;
         return options;

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Letterbox.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/ui/UiSystem.h"
@@ -19,18 +21,36 @@ namespace engine {
 
 namespace {
 
+// Room left around a window that fits the display, for its frame and the desktop's edges.
 constexpr float kWindowShareOfDesktop = 0.9f;
-constexpr int kPortraitWide = 9;
-constexpr int kPortraitTall = 16;
 constexpr const char* kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::string SdlError(const std::string& what) { return what + ": " + SDL_GetError(); }
+
+// The largest window of exactly the shape width x height (whole steps of it in lowest terms) inside the
+// display's usable area less a margin; the shape's own size when there is no display to measure.
+SDL_Point WindowFitting(int width, int height) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return {width, height};
+    const int roomWide = static_cast<int>(usable.w * kWindowShareOfDesktop);
+    const int roomTall = static_cast<int>(usable.h * kWindowShareOfDesktop);
+    const int unit = std::gcd(width, height);
+    const int stepWide = width / unit;
+    const int stepTall = height / unit;
+    const int steps = std::min(roomWide / stepWide, roomTall / stepTall);
+    if (steps >= 1) return {stepWide * steps, stepTall * steps};
+    // A shape in lowest terms too large for the display: as near to it as whole pixels allow.
+    const double scale =
+        std::min(static_cast<double>(roomWide) / width, static_cast<double>(roomTall) / height);
+    return {std::max(1, static_cast<int>(width * scale)), std::max(1, static_cast<int>(height * scale))};
+}
 
 }  // namespace
 
 RenderSystem::RenderSystem(const EngineOptions& options)
     : assetsDir_(options.assetsDir.empty() ? std::filesystem::path(PILLARHOP_ASSETS_DIR)
-                                           : std::filesystem::path(options.assetsDir)) {
+                                           : std::filesystem::path(options.assetsDir)),
+      screenShape_(options.screenShape) {
     if (options.headless) SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     videoSubsystem_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
@@ -45,6 +65,7 @@ RenderSystem::RenderSystem(const EngineOptions& options)
 
     if (!options.headless && videoSubsystem_) OpenWindow(options);
     if (!renderer_) OpenOffscreen(options.width, options.height);
+    screen_ = Letterbox(width_, height_, screenShape_);
     rendererAlive_ = std::make_shared<int>(0);
     SDL_RendererInfo info{};
     const bool software =
@@ -68,13 +89,12 @@ RenderSystem::~RenderSystem() {
 }
 
 void RenderSystem::OpenWindow(const EngineOptions& options) {
-    int height = options.height;
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
-        height = static_cast<int>(std::lround(usable.h * kWindowShareOfDesktop));
-    const int width = height * kPortraitWide / kPortraitTall;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const int width = std::max(1, options.width);
+    const int height = std::max(1, options.height);
+    const SDL_Point size =
+        options.fitWindowToDisplay ? WindowFitting(width, height) : SDL_Point{width, height};
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                               size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         LogError(SdlError("Render: cannot open a window; drawing offscreen"));
         return;
@@ -121,7 +141,12 @@ void RenderSystem::Resize(int width, int height) {
     if (width <= 0 || height <= 0 || (width == width_ && height == height_)) return;
     width_ = width;
     height_ = height;
+    screen_ = Letterbox(width_, height_, screenShape_);
     MakeFrameTarget();
+}
+
+Vec2 RenderSystem::OutputToScreen(Vec2 output) const {
+    return {output.x - static_cast<float>(screen_.x), static_cast<float>(screen_.y + screen_.h) - output.y};
 }
 
 void RenderSystem::Register(Renderer& renderer) { renderers_.push_back(&renderer); }
@@ -144,17 +169,33 @@ void RenderSystem::DrawWorld(Engine& engine) {
     for (std::size_t i = 0; i < drawList_.size(); ++i) drawList_[i]->Draw(*this, *camera);
 }
 
+// Black bars, then the background on the screen, which from here on is where drawing lands and is clipped.
+void RenderSystem::ClearFrame(Color background) {
+    const SDL_Color c = ToSdlColor(background);
+    const bool bars = screen_.w != width_ || screen_.h != height_;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    if (bars)
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    else
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    SDL_RenderClear(renderer_);
+    if (bars) {
+        SDL_RenderSetViewport(renderer_, &screen_);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+        SDL_RenderFillRect(renderer_, nullptr);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
 void RenderSystem::Render(Engine& engine) {
     if (!renderer_) return;
     if (frame_) SDL_SetRenderTarget(renderer_, frame_);
-    const SDL_Color background =
-        ToSdlColor(engine.mainCamera ? engine.mainCamera->backgroundColor : Color{0.0f, 0.0f, 0.0f, 1.0f});
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
-    SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    ClearFrame(engine.mainCamera ? engine.mainCamera->backgroundColor : Color{0.0f, 0.0f, 0.0f, 1.0f});
     DrawWorld(engine);
     engine.ui().Draw(*this);
+    // Read-backs and the copy to the window take the whole output again.
+    SDL_RenderSetViewport(renderer_, nullptr);
     if (window_) {
         SDL_SetRenderTarget(renderer_, nullptr);
         if (frame_) SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
