@@ -47,6 +47,7 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
     cli.add_option("--size", size,
                    "window or headless frame size in pixels, e.g. 648x1152 (default: 720x1280 "
                    "headless; a portrait window that fits the screen)")
+        ->type_name("WxH")
         ->check([](const std::string& text) {
             int w = 0;
             int h = 0;
