@@ -19,17 +19,6 @@ namespace {
 
 enum class Screen { Menu, Play, Pause, GameOver, Store };
 
-const char* NameOf(Screen screen);
-
-struct Case {
-    int width;
-    int height;
-    Screen screen;
-    friend void PrintTo(const Case& c, std::ostream* os) {
-        *os << NameOf(c.screen) << " at " << c.width << "x" << c.height;
-    }
-};
-
 const char* NameOf(Screen screen) {
     switch (screen) {
         case Screen::Menu:
@@ -45,6 +34,15 @@ const char* NameOf(Screen screen) {
     }
     return "?";
 }
+
+struct Case {
+    int width;
+    int height;
+    Screen screen;
+    friend void PrintTo(const Case& c, std::ostream* os) {
+        *os << NameOf(c.screen) << " at " << c.width << "x" << c.height;
+    }
+};
 
 // Labels each screen must show, so the search for visible labels cannot quietly find none.
 std::vector<std::string> MustShow(Screen screen) {
