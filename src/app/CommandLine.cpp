@@ -2,9 +2,27 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <iostream>
 
 namespace app {
+
+namespace {
+
+// A side of "WxH": digits only, from 1 to kMaxSide.
+bool ReadSide(std::string_view text, int& side) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, side);
+    return error == std::errc{} && stop == end && side >= 1 && side <= CommandLine::kMaxSide;
+}
+
+bool ReadSize(const std::string& text, int& width, int& height) {
+    const std::size_t x = text.find_first_of("xX");
+    return x != std::string::npos && ReadSide(std::string_view(text).substr(0, x), width) &&
+           ReadSide(std::string_view(text).substr(x + 1), height);
+}
+
+}  // namespace
 
 std::optional<int> CommandLine::Parse(int argc, char** argv) {
     CLI::App cli{"Pillar Hop: tap to hop from pillar to pillar."};
@@ -25,6 +43,18 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
     cli.add_option("--data-dir", dataDir, "settings and service files (default: the per-user data folder)");
     cli.add_option("--config", configFile, "JSON settings: addresses, ids, service faults")
         ->check(CLI::ExistingFile);
+    std::string size;
+    cli.add_option("--size", size,
+                   "window or headless frame size in pixels, e.g. 648x1152 (default: 720x1280 "
+                   "headless; a portrait window that fits the screen)")
+        ->type_name("WxH")
+        ->check([](const std::string& text) {
+            int w = 0;
+            int h = 0;
+            if (ReadSize(text, w, h)) return std::string{};
+            return "'" + text + "' is not WIDTHxHEIGHT with each side from 1 to " + std::to_string(kMaxSide) +
+                   " pixels, e.g. 720x1280";
+        });
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -35,6 +65,7 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
                   << "Run with --help for the options.\n";
         return kUsageError;
     }
+    if (!size.empty()) ReadSize(size, width, height);
     return std::nullopt;
 }
 

@@ -17,8 +17,12 @@ struct CommandLine {
     std::string screenshotFile;
     std::string dataDir;
     std::string configFile;
+    // --size WxH; 0 x 0 when not given: 720 x 1280 headless, a portrait window that fits the screen.
+    int width = 0;
+    int height = 0;
 
     static constexpr int kUsageError = 2;
+    static constexpr int kMaxSide = 8192;
 
     // Returns nullopt to run, or the status to exit with (0 after --help, 2 for a bad value).
     std::optional<int> Parse(int argc, char** argv);

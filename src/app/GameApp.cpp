@@ -52,6 +52,15 @@ int RunGame(const CommandLine& options) {
     engine::EngineOptions engineOptions;
     engineOptions.headless = options.headless;
     engineOptions.seed = options.seed;
+    engineOptions.screenShape = kScreenShape;
+    if (options.width > 0) {
+        engineOptions.width = options.width;
+        engineOptions.height = options.height;
+    } else {
+        engineOptions.width = static_cast<int>(kScreenShape.x);
+        engineOptions.height = static_cast<int>(kScreenShape.y);
+        engineOptions.fitWindowToDisplay = !options.headless;
+    }
     engineOptions.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     std::error_code ignored;
     std::filesystem::create_directories(engineOptions.dataDir, ignored);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/Math.h"
+
 namespace engine {
 class Engine;
 class UrlOpener;
@@ -8,6 +10,10 @@ class UrlOpener;
 namespace app {
 
 struct GameConfig;
+
+// The portrait screen every screen of the game is laid out on (the canvas's reference resolution); an
+// output of another shape shows it scaled, with bars.
+inline constexpr engine::Vec2 kScreenShape{720.0f, 1280.0f};
 
 // Assembles the one game scene on the engine: the camera and background, the player piece, the pillar
 // template, the controllers and the screens, with every reference the behaviours need. With

@@ -74,9 +74,10 @@ std::vector<std::string> ScriptedInput::Apply(long long frame, engine::Engine& e
     for (auto it = begin; it != end; ++it) {
         const Action& action = it->second;
         if (const auto* tap = std::get_if<Tap>(&action)) {
-            const auto w = static_cast<float>(engine.render().Width());
-            const auto h = static_cast<float>(engine.render().Height());
-            TapScreen(engine, {tap->at.x * w, (1.0f - tap->at.y) * h});
+            // A point of the whole frame, bars included, reaches the game as a touch there would.
+            const engine::RenderSystem& render = engine.render();
+            TapScreen(engine, render.OutputToScreen({tap->at.x * static_cast<float>(render.OutputWidth()),
+                                                     tap->at.y * static_cast<float>(render.OutputHeight())}));
         } else if (const auto* press = std::get_if<Press>(&action)) {
             if (!TapObject(engine, press->name))
                 engine::LogWarning("input frame " + std::to_string(frame) + ": no active object named " +

@@ -14,7 +14,8 @@ class Engine;
 namespace app {
 
 // A script of inputs by frame number, read from a file of lines:
-//   FRAME tap X Y            a press at X, Y (0..1 across the screen, origin top-left), released next frame
+//   FRAME tap X Y            a press at X, Y (0..1 across the whole frame, bars included, origin top-left),
+//                            released next frame
 //   FRAME press NAME         a tap on the centre of the active on-screen object of that name
 //   FRAME key NAME           a key press (SDL key name in lower case, e.g. escape)
 //   FRAME screenshot FILE    the frame is drawn and written as PNG

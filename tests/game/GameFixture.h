@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "app/GameConfig.h"
@@ -17,26 +18,64 @@
 #include "game/Player.h"
 #include "game/ScoreManager.h"
 #include "game/UIManager.h"
+#include "identity/PlayFabAuthentication.h"
+#include "panels/ConsentPanel.h"
+#include "panels/SharedUIManager.h"
 #include "platform/TempDir.h"
 
 namespace game::testing {
 
-// The play of the real scene, without the online services and the economy, on a headless engine (small
-// offscreen target, virtual clock, temp data folder): it is at the menu after one frame.
+// The real scene on a headless engine (small offscreen target, virtual clock, temp data folder). By
+// default only its play, without the online services and the economy: it is at the menu after one frame.
 class GameFixture : public ::testing::Test {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    explicit GameFixture(std::uint64_t seed = 7) : engine_(Options(data_.Path().string(), seed)) {
-        app::BuildPlayScene(engine_, app::GameConfig{}, urlOpener_);
+    // The play alone, or the whole game with its services, waited for until its start-up is over.
+    enum class Scene { PlayAlone, WholeGame };
+
+    explicit GameFixture(std::uint64_t seed = 7, int width = 180, int height = 320,
+                         Scene scene = Scene::PlayAlone)
+        : engine_(Options(data_.Path().string(), seed, width, height)) {
+        if (scene == Scene::PlayAlone) {
+            app::BuildPlayScene(engine_, app::GameConfig{}, urlOpener_);
+            RunFrames(1);
+            return;
+        }
+        app::BuildGameScene(engine_, app::GameConfig{}, false);
         RunFrames(1);
+        WaitForStartUp();
     }
 
-    static engine::EngineOptions Options(const std::string& dataDir, std::uint64_t seed) {
+    // The sign-in's loading overlay covers the menu for a few seconds of game time, until the embedded
+    // services have answered; the tests start from the menu a player sees after it.
+    void WaitForStartUp() {
+        const auto* auth = identity::PlayFabAuthentication::playfabauth();
+        for (int frame = 0;
+             frame < 3000 && auth && auth->loadingScreen && auth->loadingScreen->ActiveInHierarchy();
+             ++frame) {
+            AnswerConsent();
+            RunFrames(1);
+            if (frame > 240) engine_.mainThread.WaitForWork(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(auth && auth->loadingScreen && auth->loadingScreen->ActiveInHierarchy());
+    }
+
+    // A fresh data folder asks the consent question over the loading screen, with the game clock stopped.
+    void AnswerConsent() {
+        const auto* registry = panels::SharedUIManager::Instance();
+        const auto* consent = registry ? registry->_consentPanel : nullptr;
+        if (consent && consent->CurrentShowState() == panels::ShowState::Show)
+            app::TapObject(engine_, "ConsentYesButton");
+    }
+
+    static engine::EngineOptions Options(const std::string& dataDir, std::uint64_t seed, int width,
+                                         int height) {
         engine::EngineOptions options;
         options.headless = true;
-        options.width = 180;
-        options.height = 320;
+        options.width = width;
+        options.height = height;
+        options.screenShape = app::kScreenShape;
         options.dataDir = dataDir;
         options.seed = seed;
         return options;

@@ -93,14 +93,20 @@ void Engine::FixedSteps() {
 bool Engine::PollEvents() {
     SDL_Event event;
     bool open = true;
-    int windowWidth = render_->Width();
-    int windowHeight = render_->Height();
-    if (SDL_Window* window = render_->Window()) SDL_GetWindowSize(window, &windowWidth, &windowHeight);
-    // Mouse coordinates are window points; the screen the game sees is the renderer's output in pixels.
-    const float sx = windowWidth > 0 ? static_cast<float>(render_->Width()) / windowWidth : 1.0f;
-    const float sy = windowHeight > 0 ? static_cast<float>(render_->Height()) / windowHeight : 1.0f;
+    const RenderSystem& render = *render_;
+    // Mouse coordinates are window points and touches fractions of the window; both become output pixels
+    // (more than points on a high-density display), then points of the screen between the bars. Sizes are
+    // read per event: a resize may come first in the same batch.
     auto toScreen = [&](float x, float y) {
-        return Vec2{x * sx, static_cast<float>(render_->Height()) - y * sy};
+        int windowWidth = render.OutputWidth();
+        int windowHeight = render.OutputHeight();
+        if (SDL_Window* window = render.Window()) SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+        const float sx = windowWidth > 0 ? static_cast<float>(render.OutputWidth()) / windowWidth : 1.0f;
+        const float sy = windowHeight > 0 ? static_cast<float>(render.OutputHeight()) / windowHeight : 1.0f;
+        return render.OutputToScreen({x * sx, y * sy});
+    };
+    auto touchToScreen = [&](float x, float y) {
+        return render.OutputToScreen({x * render.OutputWidth(), y * render.OutputHeight()});
     };
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
@@ -120,12 +126,10 @@ bool Engine::PollEvents() {
                     input.PushPointerMove(toScreen(event.motion.x, event.motion.y));
                 break;
             case SDL_FINGERDOWN:
-                input.PushPointerDown(
-                    {event.tfinger.x * render_->Width(), (1.0f - event.tfinger.y) * render_->Height()});
+                input.PushPointerDown(touchToScreen(event.tfinger.x, event.tfinger.y));
                 break;
             case SDL_FINGERUP:
-                input.PushPointerUp(
-                    {event.tfinger.x * render_->Width(), (1.0f - event.tfinger.y) * render_->Height()});
+                input.PushPointerUp(touchToScreen(event.tfinger.x, event.tfinger.y));
                 break;
             case SDL_KEYDOWN:
                 if (!event.key.repeat) input.PushKeyDown(KeyName(event.key.keysym.sym));

@@ -41,6 +41,11 @@ struct EngineOptions {
     bool headless = true;  // dummy video and audio drivers, offscreen target, virtual clock
     int width = 720;       // window or offscreen target size in pixels
     int height = 1280;
+    // A window as large as the display's usable area allows, with a margin, in the shape width x height.
+    bool fitWindowToDisplay = false;
+    // The shape the game's screen keeps inside the output (e.g. 720 x 1280): where the output's shape
+    // differs, the screen is centred with bars beside it or above and below it. Zero: the whole output.
+    Vec2 screenShape{};
     std::string title = "Pillar Hop";
     std::string assetsDir;  // empty: the build's assets folder
     std::string dataDir;    // settings and service files; empty keeps settings in memory

@@ -14,11 +14,15 @@ constexpr float kTurn = 360.0f;
 
 Uint8 ToByte(float channel) { return static_cast<Uint8>(std::lround(Clamp01(channel) * 255.0f)); }
 
-// Texture coordinate of a local point of `local`, its picture being `uv`.
+// Texture coordinate of a local point of `local`, its picture being `uv`; never outside the picture.
 Vec2 UvAt(const Rect& local, const UvRect& uv, Vec2 p) {
     const float fx = local.width != 0.0f ? (p.x - local.x) / local.width : 0.0f;
     const float fy = local.height != 0.0f ? (p.y - local.y) / local.height : 0.0f;
-    return {uv.u0 + fx * (uv.u1 - uv.u0), uv.v1 + fy * (uv.v0 - uv.v1)};
+    const auto between = [](float value, float a, float b) {
+        return std::clamp(value, std::min(a, b), std::max(a, b));
+    };
+    return {between(uv.u0 + fx * (uv.u1 - uv.u0), uv.u0, uv.u1),
+            between(uv.v1 + fy * (uv.v0 - uv.v1), uv.v0, uv.v1)};
 }
 
 // Where a ray from the rectangle's centre, `degrees` clockwise from up, meets its edge.
@@ -73,46 +77,17 @@ void Mesh::AddQuad(const Affine2& toPixels, const Rect& local, const UvRect& uv,
     const std::array<Vec2, 4> corners{Vec2{local.x, local.y}, Vec2{local.x + local.width, local.y},
                                       Vec2{local.x + local.width, local.y + local.height},
                                       Vec2{local.x, local.y + local.height}};
-    std::array<int, 4> ids{};
-    for (std::size_t i = 0; i < corners.size(); ++i)
-        ids[i] = AddVertex(toPixels.Apply(corners[i]), color, UvAt(local, uv, corners[i]));
-    AddTriangle(ids[0], ids[1], ids[2]);
-    AddTriangle(ids[0], ids[2], ids[3]);
-}
-
-void Mesh::AddSliced(const Affine2& toPixels, const Rect& local, const Sprite& sprite, float unitsPerPixel,
-                     Color color) {
-    const UvRect uv = UvRect::Of(sprite);
-    const Sprite::Border& px = sprite.border;
-    float left = px.left * unitsPerPixel;
-    float right = px.right * unitsPerPixel;
-    float bottom = px.bottom * unitsPerPixel;
-    float top = px.top * unitsPerPixel;
-    if (left + right > local.width && left + right > 0.0f) {
-        const float k = local.width / (left + right);
-        left *= k;
-        right *= k;
-    }
-    if (bottom + top > local.height && bottom + top > 0.0f) {
-        const float k = local.height / (bottom + top);
-        bottom *= k;
-        top *= k;
-    }
-    const float tw = sprite.texture ? static_cast<float>(sprite.texture->Width()) : 1.0f;
-    const float th = sprite.texture ? static_cast<float>(sprite.texture->Height()) : 1.0f;
-    const std::array<float, 4> xs{local.x, local.x + left, local.x + local.width - right,
-                                  local.x + local.width};
-    const std::array<float, 4> ys{local.y, local.y + bottom, local.y + local.height - top,
-                                  local.y + local.height};
-    const std::array<float, 4> us{uv.u0, uv.u0 + px.left / tw, uv.u1 - px.right / tw, uv.u1};
-    // From the bottom row of the picture up.
-    const std::array<float, 4> vs{uv.v1, uv.v1 - px.bottom / th, uv.v0 + px.top / th, uv.v0};
-    for (std::size_t row = 0; row < 3; ++row) {
-        for (std::size_t col = 0; col < 3; ++col) {
-            const Rect cell{xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row]};
-            if (cell.width <= 0.0f || cell.height <= 0.0f) continue;
-            AddQuad(toPixels, cell, {us[col], vs[row + 1], us[col + 1], vs[row]}, color);
-        }
+    // The picture's own corners, not worked out from the positions.
+    const std::array<Vec2, 4> uvs{Vec2{uv.u0, uv.v1}, Vec2{uv.u1, uv.v1}, Vec2{uv.u1, uv.v0},
+                                  Vec2{uv.u0, uv.v0}};
+    // The two triangles share no vertex. SDL's software renderer takes two that share an edge and happen
+    // to make an upright rectangle (a picture turned a quarter, say) for a plain copy, which cannot turn
+    // the picture.
+    for (const std::array<std::size_t, 3>& triangle : {std::array<std::size_t, 3>{0, 1, 2}, {0, 2, 3}}) {
+        const int first = AddVertex(toPixels.Apply(corners[triangle[0]]), color, uvs[triangle[0]]);
+        AddVertex(toPixels.Apply(corners[triangle[1]]), color, uvs[triangle[1]]);
+        AddVertex(toPixels.Apply(corners[triangle[2]]), color, uvs[triangle[2]]);
+        AddTriangle(first, first + 1, first + 2);
     }
 }
 

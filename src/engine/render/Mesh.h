@@ -23,7 +23,9 @@ struct UvRect {
 
 // Triangles for one SDL_RenderGeometry call. Shapes are given in a local y-up space (a rectangle with
 // its lower-left corner at x, y) and mapped to output pixels by `toPixels`; texture coordinates follow
-// the local position linearly, so any shape cut from a rectangle keeps its picture in place.
+// the local position linearly, so any shape cut from a rectangle keeps its picture in place. They stay
+// inside the shape's picture (and so inside 0..1): SDL refuses a whole call over one coordinate outside
+// 0..1, and arithmetic on a corner can land a hair beyond it.
 class Mesh {
 public:
     void Clear();
@@ -33,10 +35,6 @@ public:
     void AddTriangle(int a, int b, int c);
 
     void AddQuad(const Affine2& toPixels, const Rect& local, const UvRect& uv, Color color);
-    // Nine patches: the sprite's border keeps its size (border pixels times `unitsPerPixel`) and the
-    // middle stretches. Borders wider than the rectangle shrink together so they still meet.
-    void AddSliced(const Affine2& toPixels, const Rect& local, const Sprite& sprite, float unitsPerPixel,
-                   Color color);
     // The part of the rectangle swept by a hand turning from `originDegrees` (clockwise from straight
     // up) through `amount` of a full turn, clockwise or not.
     void AddRadialFill(const Affine2& toPixels, const Rect& local, const UvRect& uv, float amount,

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Letterbox.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteLibrary.h"
 #include "engine/ui/UiSystem.h"
@@ -19,18 +21,36 @@ namespace engine {
 
 namespace {
 
+// Room left around a window that fits the display, for its frame and the desktop's edges.
 constexpr float kWindowShareOfDesktop = 0.9f;
-constexpr int kPortraitWide = 9;
-constexpr int kPortraitTall = 16;
 constexpr const char* kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::string SdlError(const std::string& what) { return what + ": " + SDL_GetError(); }
+
+// The largest window of exactly the shape width x height (whole steps of it in lowest terms) inside the
+// display's usable area less a margin; the shape's own size when there is no display to measure.
+SDL_Point WindowFitting(int width, int height) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return {width, height};
+    const int roomWide = static_cast<int>(usable.w * kWindowShareOfDesktop);
+    const int roomTall = static_cast<int>(usable.h * kWindowShareOfDesktop);
+    const int unit = std::gcd(width, height);
+    const int stepWide = width / unit;
+    const int stepTall = height / unit;
+    const int steps = std::min(roomWide / stepWide, roomTall / stepTall);
+    if (steps >= 1) return {stepWide * steps, stepTall * steps};
+    // A shape in lowest terms too large for the display: as near to it as whole pixels allow.
+    const double scale =
+        std::min(static_cast<double>(roomWide) / width, static_cast<double>(roomTall) / height);
+    return {std::max(1, static_cast<int>(width * scale)), std::max(1, static_cast<int>(height * scale))};
+}
 
 }  // namespace
 
 RenderSystem::RenderSystem(const EngineOptions& options)
     : assetsDir_(options.assetsDir.empty() ? std::filesystem::path(PILLARHOP_ASSETS_DIR)
-                                           : std::filesystem::path(options.assetsDir)) {
+                                           : std::filesystem::path(options.assetsDir)),
+      screenShape_(options.screenShape) {
     if (options.headless) SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     videoSubsystem_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
@@ -45,7 +65,12 @@ RenderSystem::RenderSystem(const EngineOptions& options)
 
     if (!options.headless && videoSubsystem_) OpenWindow(options);
     if (!renderer_) OpenOffscreen(options.width, options.height);
+    screen_ = Letterbox(width_, height_, screenShape_);
     rendererAlive_ = std::make_shared<int>(0);
+    SDL_RendererInfo info{};
+    const bool software =
+        !renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    painter_ = std::make_unique<Painter>(renderer_, !software);
     sprites_ = std::make_unique<SpriteLibrary>(*this, assetsDir_ / "sprites");
 }
 
@@ -64,13 +89,12 @@ RenderSystem::~RenderSystem() {
 }
 
 void RenderSystem::OpenWindow(const EngineOptions& options) {
-    int height = options.height;
-    SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0)
-        height = static_cast<int>(std::lround(usable.h * kWindowShareOfDesktop));
-    const int width = height * kPortraitWide / kPortraitTall;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                               height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    const int width = std::max(1, options.width);
+    const int height = std::max(1, options.height);
+    const SDL_Point size =
+        options.fitWindowToDisplay ? WindowFitting(width, height) : SDL_Point{width, height};
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x,
+                               size.y, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
         LogError(SdlError("Render: cannot open a window; drawing offscreen"));
         return;
@@ -117,7 +141,12 @@ void RenderSystem::Resize(int width, int height) {
     if (width <= 0 || height <= 0 || (width == width_ && height == height_)) return;
     width_ = width;
     height_ = height;
+    screen_ = Letterbox(width_, height_, screenShape_);
     MakeFrameTarget();
+}
+
+Vec2 RenderSystem::OutputToScreen(Vec2 output) const {
+    return {output.x - static_cast<float>(screen_.x), static_cast<float>(screen_.y + screen_.h) - output.y};
 }
 
 void RenderSystem::Register(Renderer& renderer) { renderers_.push_back(&renderer); }
@@ -125,65 +154,6 @@ void RenderSystem::Register(Renderer& renderer) { renderers_.push_back(&renderer
 void RenderSystem::Unregister(Renderer& renderer) {
     std::erase(renderers_, &renderer);
     std::erase(drawList_, &renderer);
-}
-
-Mesh& RenderSystem::BeginMesh() {
-    mesh_.Clear();
-    return mesh_;
-}
-
-namespace {
-
-// An upright textured rectangle of one colour, as quads of sprites and images mostly are. SDL's
-// software renderer rasterises such a pair of triangles with seams along the diagonal and drops some
-// of them outright, so these go through the plain copy path instead.
-bool DrawUprightQuad(SDL_Renderer* renderer, const Mesh& mesh, const Texture& texture) {
-    const auto& v = mesh.Vertices();
-    if (v.size() != 4 || mesh.Indices().size() != 6) return false;
-    const auto sameColor = [&](const SDL_Vertex& a) {
-        return a.color.r == v[0].color.r && a.color.g == v[0].color.g && a.color.b == v[0].color.b &&
-               a.color.a == v[0].color.a;
-    };
-    if (!sameColor(v[1]) || !sameColor(v[2]) || !sameColor(v[3])) return false;
-    // Corners in the order the quad builder makes them: lower-left, lower-right, upper-right, upper-left.
-    if (v[0].position.y != v[1].position.y || v[2].position.y != v[3].position.y ||
-        v[0].position.x != v[3].position.x || v[1].position.x != v[2].position.x)
-        return false;
-    const float x0 = std::min(v[0].position.x, v[1].position.x);
-    const float x1 = std::max(v[0].position.x, v[1].position.x);
-    const float y0 = std::min(v[0].position.y, v[3].position.y);
-    const float y1 = std::max(v[0].position.y, v[3].position.y);
-    const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
-    const float u0 = std::min(v[0].tex_coord.x, v[1].tex_coord.x);
-    const float u1 = std::max(v[0].tex_coord.x, v[1].tex_coord.x);
-    const float t0 = std::min(v[0].tex_coord.y, v[3].tex_coord.y);
-    const float t1 = std::max(v[0].tex_coord.y, v[3].tex_coord.y);
-    const SDL_Rect src{static_cast<int>(std::lround(u0 * texture.Width())),
-                       static_cast<int>(std::lround(t0 * texture.Height())),
-                       static_cast<int>(std::lround((u1 - u0) * texture.Width())),
-                       static_cast<int>(std::lround((t1 - t0) * texture.Height()))};
-    if (src.w <= 0 || src.h <= 0) return true;
-    // The picture runs left to right and top to bottom unless the corners' coordinates say otherwise.
-    const bool mirroredX = (v[1].position.x > v[0].position.x) != (v[1].tex_coord.x > v[0].tex_coord.x);
-    const bool mirroredY = (v[3].position.y > v[0].position.y) != (v[3].tex_coord.y > v[0].tex_coord.y);
-    const int flip = (mirroredX ? SDL_FLIP_HORIZONTAL : 0) | (mirroredY ? SDL_FLIP_VERTICAL : 0);
-    SDL_Texture* sdl = texture.Sdl();
-    SDL_SetTextureColorMod(sdl, v[0].color.r, v[0].color.g, v[0].color.b);
-    SDL_SetTextureAlphaMod(sdl, v[0].color.a);
-    SDL_RenderCopyExF(renderer, sdl, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    SDL_SetTextureColorMod(sdl, 255, 255, 255);
-    SDL_SetTextureAlphaMod(sdl, 255);
-    return true;
-}
-
-}  // namespace
-
-void RenderSystem::DrawMesh(const Mesh& mesh, const Texture* texture) {
-    if (!renderer_ || mesh.Empty()) return;
-    if (texture && DrawUprightQuad(renderer_, mesh, *texture)) return;
-    SDL_RenderGeometry(renderer_, texture ? texture->Sdl() : nullptr, mesh.Vertices().data(),
-                       static_cast<int>(mesh.Vertices().size()), mesh.Indices().data(),
-                       static_cast<int>(mesh.Indices().size()));
 }
 
 void RenderSystem::DrawWorld(Engine& engine) {
@@ -199,17 +169,33 @@ void RenderSystem::DrawWorld(Engine& engine) {
     for (std::size_t i = 0; i < drawList_.size(); ++i) drawList_[i]->Draw(*this, *camera);
 }
 
+// Black bars, then the background on the screen, which from here on is where drawing lands and is clipped.
+void RenderSystem::ClearFrame(Color background) {
+    const SDL_Color c = ToSdlColor(background);
+    const bool bars = screen_.w != width_ || screen_.h != height_;
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_RenderSetViewport(renderer_, nullptr);
+    if (bars)
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    else
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    SDL_RenderClear(renderer_);
+    if (bars) {
+        SDL_RenderSetViewport(renderer_, &screen_);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+        SDL_RenderFillRect(renderer_, nullptr);
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
 void RenderSystem::Render(Engine& engine) {
     if (!renderer_) return;
     if (frame_) SDL_SetRenderTarget(renderer_, frame_);
-    const SDL_Color background =
-        ToSdlColor(engine.mainCamera ? engine.mainCamera->backgroundColor : Color{0.0f, 0.0f, 0.0f, 1.0f});
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
-    SDL_RenderClear(renderer_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    ClearFrame(engine.mainCamera ? engine.mainCamera->backgroundColor : Color{0.0f, 0.0f, 0.0f, 1.0f});
     DrawWorld(engine);
     engine.ui().Draw(*this);
+    // Read-backs and the copy to the window take the whole output again.
+    SDL_RenderSetViewport(renderer_, nullptr);
     if (window_) {
         SDL_SetRenderTarget(renderer_, nullptr);
         if (frame_) SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);

@@ -7,8 +7,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include <SDL_rect.h>
+
+#include "engine/core/Math.h"
 #include "engine/render/Font.h"
-#include "engine/render/Mesh.h"
+#include "engine/render/Painter.h"
 #include "engine/render/Sprite.h"
 
 struct SDL_Renderer;
@@ -24,9 +27,10 @@ class Renderer;
 class SpriteLibrary;
 
 // Owns SDL's video side: the window (or, headless, an offscreen RGBA surface drawn by SDL's software
-// renderer), SDL_image and SDL_ttf, and every texture and font. Render draws one frame: the main
-// camera's background, the enabled world renderers in sortingOrder, then the canvases through the
-// UiSystem. The drawn frame stays readable (ReadPixels, SavePng) until the next Render.
+// renderer), SDL_image and SDL_ttf, and every texture and font. Render draws one frame: black bars where
+// the output's shape differs from the screen's, then on the screen the main camera's background, the
+// enabled world renderers in sortingOrder and the canvases through the UiSystem. The drawn frame, bars
+// included, stays readable (ReadPixels, SavePng) until the next Render.
 class RenderSystem {
 public:
     explicit RenderSystem(const EngineOptions& options);
@@ -34,9 +38,18 @@ public:
     RenderSystem& operator=(const RenderSystem&) = delete;
     ~RenderSystem();
 
-    // Output size in pixels.
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    // The game's screen in pixels: the whole output, or the part of it between the bars (see Letterbox).
+    // Cameras, canvases and input points all live on this screen.
+    int Width() const { return screen_.w; }
+    int Height() const { return screen_.h; }
+    // The whole output (window or offscreen target) in pixels, bars included: what a screenshot holds.
+    int OutputWidth() const { return width_; }
+    int OutputHeight() const { return height_; }
+    // Where the screen lies on the output, x and y from the output's top-left.
+    const SDL_Rect& ScreenArea() const { return screen_; }
+    // An output pixel (origin top-left, y down) as a screen point (origin lower-left, y up); points on the
+    // bars fall outside the screen.
+    Vec2 OutputToScreen(Vec2 output) const;
     // The window's drawable size changed (windowed only; an offscreen target keeps its size).
     void Resize(int width, int height);
 
@@ -60,8 +73,7 @@ public:
     SDL_Window* Window() const { return window_; }
 
     // Used by renderers and the user interface while drawing.
-    Mesh& BeginMesh();
-    void DrawMesh(const Mesh& mesh, const Texture* texture);
+    Painter& painter() { return *painter_; }
     std::shared_ptr<Texture> TextureFromSurface(SDL_Surface* surface);
     std::shared_ptr<Texture> TextureFromPixels(const void* rgba, int width, int height);
 
@@ -74,6 +86,7 @@ private:
     void OpenOffscreen(int width, int height);
     void MakeFrameTarget();
     std::shared_ptr<Texture> Wrap(SDL_Texture* texture, int width, int height);
+    void ClearFrame(Color background);
     void DrawWorld(Engine& engine);
 
     std::filesystem::path assetsDir_;
@@ -85,6 +98,8 @@ private:
     SDL_Texture* frame_ = nullptr;  // windowed: frames are drawn here so they can be read after presenting
     int width_ = 0;
     int height_ = 0;
+    Vec2 screenShape_;
+    SDL_Rect screen_{};
     // Textures and fonts check these before freeing themselves (see Texture).
     std::shared_ptr<const void> rendererAlive_;
     std::shared_ptr<const void> ttfAlive_;
@@ -94,7 +109,7 @@ private:
     bool fontChosen_ = false;
     std::vector<Renderer*> renderers_;
     std::vector<Renderer*> drawList_;
-    Mesh mesh_;
+    std::unique_ptr<Painter> painter_;
 };
 
 }  // namespace engine

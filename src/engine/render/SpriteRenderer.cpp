@@ -5,7 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
-#include "engine/render/Mesh.h"
+#include "engine/render/Painter.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
@@ -43,12 +43,11 @@ Rect SpriteRenderer::WorldBounds() const {
 void SpriteRenderer::Draw(RenderSystem& render, const Camera& camera) {
     if (!sprite || !sprite->texture) return;
     const Affine2 toPixels = camera.WorldToPixels() * LocalToWorld();
-    Mesh& mesh = render.BeginMesh();
+    Painter& painter = render.painter();
     if (drawMode == SpriteDrawMode::Sliced && !sprite->border.Empty())
-        mesh.AddSliced(toPixels, LocalRect(), *sprite, 1.0f / sprite->pixelsPerUnit, color);
+        painter.DrawSliced(*sprite, toPixels, LocalRect(), 1.0f / sprite->pixelsPerUnit, color);
     else
-        mesh.AddQuad(toPixels, LocalRect(), UvRect::Of(*sprite), color);
-    render.DrawMesh(mesh, sprite->texture.get());
+        painter.DrawQuad(sprite->texture.get(), UvRect::Of(*sprite), toPixels, LocalRect(), color);
 }
 
 }  // namespace engine

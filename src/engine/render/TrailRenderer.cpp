@@ -69,7 +69,7 @@ void TrailRenderer::Draw(RenderSystem& render, const Camera& camera) {
 
     const Color tint = material ? material->color : Color{};
     const Affine2 toPixels = camera.WorldToPixels();
-    Mesh& mesh = render.BeginMesh();
+    Mesh& mesh = render.painter().BeginMesh();
     Vec2 normal{0.0f, 1.0f};
     int previousLeft = -1;
     int previousRight = -1;
@@ -90,7 +90,7 @@ void TrailRenderer::Draw(RenderSystem& render, const Camera& camera) {
         previousLeft = left;
         previousRight = right;
     }
-    render.DrawMesh(mesh, nullptr);
+    render.painter().DrawMesh(mesh, nullptr);
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #include "engine/ui/Image.h"
 
-#include "engine/render/Mesh.h"
+#include "engine/render/Painter.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
@@ -35,8 +35,8 @@ float RadialStart(FillOrigin origin) {
 }
 
 // The part of a bar filled from one edge.
-void AddLinearFill(Mesh& mesh, const Affine2& toPixels, Rect r, UvRect uv, float amount, FillMethod method,
-                   FillOrigin origin, Color tint) {
+void DrawLinearFill(Painter& painter, const Texture* texture, const Affine2& toPixels, Rect r, UvRect uv,
+                    float amount, FillMethod method, FillOrigin origin, Color tint) {
     amount = Clamp01(amount);
     if (amount <= 0.0f) return;
     if (method == FillMethod::Horizontal) {
@@ -60,7 +60,7 @@ void AddLinearFill(Mesh& mesh, const Affine2& toPixels, Rect r, UvRect uv, float
         }
         r.height = cut;
     }
-    mesh.AddQuad(toPixels, r, uv, tint);
+    painter.DrawQuad(texture, uv, toPixels, r, tint);
 }
 
 }  // namespace
@@ -71,30 +71,34 @@ void Image::Draw(const UiDrawContext& context) {
     const Texture* texture = sprite ? sprite->texture.get() : nullptr;
     const UvRect uv = sprite ? UvRect::Of(*sprite) : UvRect{};
     const Rect area = sprite && preserveAspect ? Fit(context.rect, *sprite) : context.rect;
-    Mesh& mesh = context.render.BeginMesh();
+    Painter& painter = context.render.painter();
     switch (type) {
         case ImageType::Sliced:
             if (sprite && !sprite->border.Empty()) {
                 const float unitsPerPixel =
                     context.referencePixelsPerUnit / (sprite->pixelsPerUnit * pixelsPerUnitMultiplier);
-                mesh.AddSliced(context.toPixels, context.rect, *sprite, unitsPerPixel, tint);
+                painter.DrawSliced(*sprite, context.toPixels, context.rect, unitsPerPixel, tint);
             } else {
-                mesh.AddQuad(context.toPixels, context.rect, uv, tint);
+                painter.DrawQuad(texture, uv, context.toPixels, context.rect, tint);
             }
             break;
         case ImageType::Filled:
-            if (fillMethod == FillMethod::Radial360) {
+            if (fillMethod != FillMethod::Radial360) {
+                DrawLinearFill(painter, texture, context.toPixels, area, uv, fillAmount, fillMethod,
+                               fillOrigin, tint);
+            } else if (fillAmount >= 1.0f) {
+                painter.DrawQuad(texture, uv, context.toPixels, area, tint);
+            } else {
+                Mesh& mesh = painter.BeginMesh();
                 mesh.AddRadialFill(context.toPixels, area, uv, fillAmount, RadialStart(fillOrigin),
                                    fillClockwise, tint);
-            } else {
-                AddLinearFill(mesh, context.toPixels, area, uv, fillAmount, fillMethod, fillOrigin, tint);
+                painter.DrawMesh(mesh, texture);
             }
             break;
         case ImageType::Simple:
-            mesh.AddQuad(context.toPixels, area, uv, tint);
+            painter.DrawQuad(texture, uv, context.toPixels, area, tint);
             break;
     }
-    context.render.DrawMesh(mesh, texture);
 }
 
 }  // namespace engine

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
-#include "engine/render/Mesh.h"
+#include "engine/render/Painter.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
@@ -96,9 +96,10 @@ void Text::Draw(const UiDrawContext& context) {
     const float x = column == 0 ? r.x : column == 1 ? r.x + (r.width - w) * 0.5f : r.x + r.width - w;
     const float y = row == 0 ? r.y + r.height - h : row == 1 ? r.y + (r.height - h) * 0.5f : r.y;
 
-    Mesh& mesh = context.render.BeginMesh();
+    // Shadow, outline and glyphs are copies of the one texture, each tinted on its own.
+    Painter& painter = context.render.painter();
     auto copyAt = [&](float dx, float dy, Color c) {
-        mesh.AddQuad(context.toPixels, {x + dx, y + dy, w, h}, UvRect{}, c);
+        painter.DrawQuad(texture_.get(), UvRect{}, context.toPixels, {x + dx, y + dy, w, h}, c);
     };
     const float groupAlpha = context.alpha * stateTint.a;
     if (shadowColor) {
@@ -113,7 +114,6 @@ void Text::Draw(const UiDrawContext& context) {
                 if (i != 0 || j != 0) copyAt(d * i, d * j, c);
     }
     copyAt(0.0f, 0.0f, tint);
-    context.render.DrawMesh(mesh, texture_.get());
 }
 
 }  // namespace engine

@@ -152,6 +152,14 @@ void UiSystem::Draw(RenderSystem& render) {
     });
 }
 
+std::vector<UiSystem::Element> UiSystem::Elements() const {
+    std::vector<Element> elements;
+    Walk([&](const GameObject& object, const Frame& frame) {
+        elements.push_back({const_cast<GameObject*>(&object), frame.alpha});
+    });
+    return elements;
+}
+
 std::vector<GameObject*> UiSystem::RaycastAll(Vec2 screenPoint) const {
     std::vector<GameObject*> hits;
     Walk([&](const GameObject& object, const Frame& frame) {

@@ -33,6 +33,13 @@ public:
     std::vector<GameObject*> RaycastAll(Vec2 screenPoint) const;
     void Draw(RenderSystem& render);
 
+    // The elements Draw visits, in drawing order (the last on top), with the alpha their groups give them.
+    struct Element {
+        GameObject* object;
+        float alpha;
+    };
+    std::vector<Element> Elements() const;
+
     // Output pixels (origin lower-left) covered by the element, scale and rotation included.
     Rect ScreenRect(const RectTransform& rect) const;
     // Output pixels per reference unit.

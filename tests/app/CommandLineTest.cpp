@@ -1,0 +1,55 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace app {
+namespace {
+
+std::optional<int> ParseSize(CommandLine& options, std::string size) {
+    std::vector<std::string> args{"pillarhop", "--headless", "--size", std::move(size)};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return options.Parse(static_cast<int>(argv.size()), argv.data());
+}
+
+class BadSize : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BadSize, StopsWithTheUsageStatus) {
+    CommandLine options;
+    testing::internal::CaptureStderr();
+    const std::optional<int> exit = ParseSize(options, GetParam());
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exit, CommandLine::kUsageError);
+    EXPECT_NE(message.find("--size"), std::string::npos) << message;
+    EXPECT_NE(message.find("WIDTHxHEIGHT"), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, BadSize,
+                         ::testing::Values("", "720", "720x", "x1280", "720x1280x2", "0x1280", "720x0",
+                                           "-720x1280", "720x-1280", "+720x1280", "720 x1280", "7.5x1280",
+                                           "8193x1280", "720x99999999999", "wide"));
+
+TEST(CommandLineTest, SizeIsReadAsWidthAndHeight) {
+    CommandLine options;
+    EXPECT_EQ(ParseSize(options, "648x1152"), std::nullopt);
+    EXPECT_EQ(options.width, 648);
+    EXPECT_EQ(options.height, 1152);
+    CommandLine largest;
+    EXPECT_EQ(ParseSize(largest, "8192X8192"), std::nullopt);
+    EXPECT_EQ(largest.width, 8192);
+}
+
+TEST(CommandLineTest, NoSizeLeavesTheDefault) {
+    CommandLine options;
+    char name[] = "pillarhop";
+    char* argv[] = {name};
+    EXPECT_EQ(options.Parse(1, argv), std::nullopt);
+    EXPECT_EQ(options.width, 0);
+    EXPECT_EQ(options.height, 0);
+}
+
+}  // namespace
+}  // namespace app
