@@ -71,7 +71,9 @@ class PainterPlacement : public PainterTest,
 
 // Upright, mirrored, upside down and turned pictures all keep their own orientation on the frame.
 TEST_P(PainterPlacement, QuadShowsThePictureTheWayTheMapTurnsIt) {
-    const auto& [p, copyTurned] = GetParam();
+    // Plain names, not structured bindings: clang 14 cannot capture a binding in a lambda.
+    const Placement& p = std::get<0>(GetParam());
+    const bool copyTurned = std::get<1>(GetParam());
     auto sprite = Quarters();
     Paint([&](Painter&) {
         Painter painter(Render().Sdl(), copyTurned);

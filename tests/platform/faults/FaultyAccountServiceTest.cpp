@@ -55,11 +55,13 @@ TEST_F(FaultyAccountServiceTest, AProfileChangeWhoseReplyIsLostIsStoredAndAnUnre
         ASSERT_TRUE(answer.value);
         uid = answer.value->user.uid;
     }
-    for (const auto& [faults, name] : {std::pair{FaultSettings{0, 1.0, 0.0, 0}, "Unreached"},
-                                       std::pair{FaultSettings{0, 0.0, 1.0, 0}, "Stored"}}) {
+    for (const auto& [faults, label] : {std::pair{FaultSettings{0, 1.0, 0.0, 0}, "Unreached"},
+                                        std::pair{FaultSettings{0, 0.0, 1.0, 0}, "Stored"}}) {
+        // A plain copy: clang 14 cannot capture a structured binding in a lambda.
+        const std::string name = label;
         auto faulty = Faulty(faults);
         auto changed = Await<AccountUser>(queue, [&](auto onSuccess, auto onFailure) {
-            faulty->UpdateUserProfile({std::string(name), std::nullopt}, onSuccess, onFailure);
+            faulty->UpdateUserProfile({name, std::nullopt}, onSuccess, onFailure);
         });
         ASSERT_TRUE(changed.error) << name;
         EXPECT_EQ(changed.error->code, ErrorCode::Unavailable);
