@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -17,6 +16,7 @@
 #include "platform/TempDir.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
+#include "platform/docdb/WalletTransaction.h"
 #include "platform/faults/FaultyDocumentDatabase.h"
 
 namespace platform::docdb {
@@ -39,21 +39,7 @@ struct DocumentImplementation {
 
 void PrintTo(const DocumentImplementation& implementation, std::ostream* out) { *out << implementation.name; }
 
-// The wallet's read-check-write of the text balance: parse, refuse to go below zero, write back as text.
-TransactionFunction AddCoins(int amount) {
-    return [amount](const DocumentSnapshot& snapshot) {
-        const DocValue* field = snapshot.Field("TotalCoin");
-        const std::string* text = field ? field->AsText() : nullptr;
-        if (!text) return TransactionDecision::Abort("TotalCoin is not text");
-        long long balance = 0;
-        const auto parsed = std::from_chars(text->data(), text->data() + text->size(), balance);
-        if (parsed.ec != std::errc() || parsed.ptr != text->data() + text->size()) {
-            return TransactionDecision::Abort("TotalCoin is not a number");
-        }
-        if (balance + amount < 0) return TransactionDecision::Abort("not enough coins");
-        return TransactionDecision::Update(DocMap{{"TotalCoin", DocValue(std::to_string(balance + amount))}});
-    };
-}
+using platform::testing::AddCoins;
 
 class DocumentDatabaseContract : public ::testing::TestWithParam<DocumentImplementation> {
 protected:

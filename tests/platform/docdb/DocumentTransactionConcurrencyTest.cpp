@@ -3,13 +3,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <charconv>
 #include <thread>
 
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
 #include "platform/docdb/DocumentStore.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
+#include "platform/docdb/WalletTransaction.h"
 
 namespace platform::docdb {
 namespace {
@@ -17,21 +17,7 @@ namespace {
 const std::string kCollection = "PlayerId";
 const std::string kPlayer = "Guest12345_0123456789ABCDEF";
 
-// The wallet's read-check-write of the text balance: parse, refuse to go below zero, write back as text.
-TransactionFunction AddCoins(int amount) {
-    return [amount](const DocumentSnapshot& snapshot) {
-        const DocValue* field = snapshot.Field("TotalCoin");
-        const std::string* text = field ? field->AsText() : nullptr;
-        if (!text) return TransactionDecision::Abort("TotalCoin is not text");
-        long long balance = 0;
-        const auto parsed = std::from_chars(text->data(), text->data() + text->size(), balance);
-        if (parsed.ec != std::errc() || parsed.ptr != text->data() + text->size()) {
-            return TransactionDecision::Abort("TotalCoin is not a number");
-        }
-        if (balance + amount < 0) return TransactionDecision::Abort("not enough coins");
-        return TransactionDecision::Update(DocMap{{"TotalCoin", DocValue(std::to_string(balance + amount))}});
-    };
-}
+using platform::testing::AddCoins;
 
 class DocumentTransactionConcurrencyTest : public ::testing::Test {
 protected:
