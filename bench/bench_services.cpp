@@ -30,7 +30,7 @@ using platform::docdb::EmbeddedDocumentDatabase;
 using platform::docdb::TransactionDecision;
 
 std::filesystem::path FreshFolder(const std::string& name) {
-    const auto folder = std::filesystem::temp_directory_path() / name;
+    auto folder = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -46,7 +46,7 @@ void Pump(engine::MainThreadQueue& queue, Done done) {
 }
 
 std::filesystem::path MillionPlayerFolder() {
-    const auto folder = std::filesystem::temp_directory_path() / "pillarhop-bench-million";
+    auto folder = std::filesystem::temp_directory_path() / "pillarhop-bench-million";
     const auto marker = folder / "complete";
     if (std::filesystem::exists(marker)) return folder;
     std::filesystem::remove_all(folder);

@@ -69,6 +69,7 @@ GameConfig GameConfig::Load(const std::string& path) {
     if (!json.is_object()) throw std::runtime_error("config " + path + " must hold a JSON object");
     for (const auto& [key, value] : json.items())
         if (!std::count(std::begin(kKeys), std::end(kKeys), key))
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): one message, built in place
             engine::LogWarning("config " + path + ": unknown setting '" + key + "' is ignored");
     GameConfig config;
     Read(json, "privacyPolicyUrl", config.privacyPolicyUrl, path);

@@ -28,7 +28,7 @@ int GlobalValues::getlastdate(const std::tm& today) {
     firstOfNext.tm_hour = 12;  // midday keeps a daylight-saving shift from moving the date
     firstOfNext.tm_isdst = -1;
     std::time_t t = std::mktime(&firstOfNext);
-    t -= 24 * 60 * 60;
+    t -= std::time_t{24} * 60 * 60;
     std::tm last{};
     localtime_r(&t, &last);
     return last.tm_mday;

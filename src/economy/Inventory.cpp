@@ -30,7 +30,7 @@ Inventory::Inventory(const Inventory& other)
 void Inventory::Start() {
     StartCoroutine(CheckForUpdates());
     setstate();
-    GlobalValues::Instance()->Unselectall_Bottle.push_back([this, alive = std::weak_ptr<bool>(alive_)] {
+    GlobalValues::Instance()->Unselectall_Bottle.emplace_back([this, alive = std::weak_ptr<bool>(alive_)] {
         if (!alive.expired()) UnSelectAll_Bottle();
     });
     if (auto* button = gameObject().GetComponent<engine::Button>()) {

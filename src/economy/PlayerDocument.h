@@ -73,7 +73,7 @@ public:
                            const platform::ServiceError* failure)>;
     // Adds `amount`, or spends it when `spend`, in one transaction with `alongside` merged into the
     // same write.
-    void ChangeCoins(bool spend, std::int64_t amount, CoinsChanged done,
+    void ChangeCoins(bool spend, std::int64_t amount, const CoinsChanged& done,
                      platform::docdb::DocMap alongside = {});
     // Shows the balance of a stored document on the labels and in the globals.
     void ShowBalance(const platform::docdb::DocumentSnapshot& snapshot);

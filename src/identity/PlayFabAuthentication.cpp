@@ -1,6 +1,7 @@
 #include "identity/PlayFabAuthentication.h"
 
 #include <random>
+#include <utility>
 
 #include "economy/AssetsManager.h"
 #include "economy/GlobalValues.h"
@@ -253,7 +254,7 @@ void PlayFabAuthentication::FollowNewName(const std::string& name, std::function
     const std::string newId = economy::PlayerSession::DocumentIdFor(name, session.myPlayfabId());
     db->Move(
         economy::AssetsManager::kCollection, session.DocumentId(), newId,
-        [name, then, alive = Alive()](const platform::docdb::DocumentSnapshot&) {
+        [name, then = std::move(then), alive = Alive()](const platform::docdb::DocumentSnapshot&) {
             if (!alive()) return;
             GlobalValues::Instance()->session.Renamed(name);
             engine::LogInfo("Success->deleted");
@@ -278,7 +279,8 @@ void PlayFabAuthentication::UpdateStat(const std::string& statisticName, int val
     request.Statistics.push_back({statisticName, value});
     backend->UpdatePlayerStatistics(
         request,
-        [statisticName, value, successCallback](const platform::EmptyResult& reply) {
+        [statisticName, value,
+         successCallback = std::move(successCallback)](const platform::EmptyResult& reply) {
             if (successCallback) successCallback(reply);
             engine::LogInfo("UpdateStat => Success! (Statistic '" + statisticName + "', value " +
                             std::to_string(value) + ")");
@@ -290,8 +292,8 @@ void PlayFabAuthentication::GetLeaderboard(
     const std::string& statisticName, bool friendsOnly, int maxResultsCount,
     std::function<void(const backend::GetLeaderboardResult&)> successCallback, int startPosition) {
     const backend::PlayerProfileViewConstraints profile{true, true};
-    auto onSuccess = [statisticName, friendsOnly,
-                      successCallback](const backend::GetLeaderboardResult& reply) {
+    auto onSuccess = [statisticName, friendsOnly, successCallback = std::move(successCallback)](
+                         const backend::GetLeaderboardResult& reply) {
         if (successCallback) successCallback(reply);
         engine::LogInfo("GetLeaderboard => Success! (Statistic '" + statisticName + "', " +
                         (friendsOnly ? "Friends" : "Global") + ", " +
@@ -320,8 +322,11 @@ std::string PlayFabAuthentication::FormatPlayFabError(const platform::ServiceErr
     std::string text = "PlayFabErrorCallback => " + error->ErrorMessage + "\r\n";
     for (const auto& [key, messages] : error->ErrorDetails) {
         std::string joined;
-        for (const auto& message : messages) joined += (joined.empty() ? "" : " | ") + message;
-        text += key + " => " + joined + "\r\n";
+        for (const auto& message : messages) {
+            if (!joined.empty()) joined += " | ";
+            joined += message;
+        }
+        text.append(key).append(" => ").append(joined).append("\r\n");
     }
     return text;
 }

@@ -35,13 +35,13 @@ void ConfirmBuyPopUp::ButtonClick(const std::function<void()>& callback) {
 }
 
 void ConfirmBuyPopUp::ShowAsInfo(std::shared_ptr<engine::Sprite> title, const std::string& message,
-                                 std::function<void(bool)> onClose) {
+                                 const std::function<void(bool)>& onClose) {
     SetMViewModel({std::move(title), message, {{kOk, Answer(onClose, true)}}});
     Show(true, nullptr);
 }
 
 void ConfirmBuyPopUp::ShowAsConfirmation(std::shared_ptr<engine::Sprite> title, const std::string& message,
-                                         std::function<void(bool)> callback) {
+                                         const std::function<void(bool)>& callback) {
     SetMViewModel(
         {std::move(title), message, {{kLater, Answer(callback, false)}, {kBuy, Answer(callback, true)}}});
     Show(true, nullptr);

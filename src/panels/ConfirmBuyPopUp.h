@@ -45,10 +45,10 @@ public:
 
     // One "Ok" button that calls `onClose(true)`.
     void ShowAsInfo(std::shared_ptr<engine::Sprite> title, const std::string& message,
-                    std::function<void(bool)> onClose);
+                    const std::function<void(bool)>& onClose);
     // "Later" (callback false) then "Buy" (callback true).
     void ShowAsConfirmation(std::shared_ptr<engine::Sprite> title, const std::string& message,
-                            std::function<void(bool)> callback);
+                            const std::function<void(bool)>& callback);
     // Hide with animation and no callback; bound to the close control.
     void hidebutton();
 

@@ -32,7 +32,7 @@ void PopUpPanel::ShowAsInfo(const std::string& title, const std::string& message
 
 void PopUpPanel::ShowAsConfirmation(const std::string& title, const std::string& message,
                                     std::function<void(bool)> callback) {
-    auto answer = [callback](bool value) -> std::function<void()> {
+    auto answer = [callback = std::move(callback)](bool value) -> std::function<void()> {
         if (!callback) return nullptr;
         return [callback, value] { callback(value); };
     };

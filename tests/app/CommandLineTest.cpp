@@ -11,6 +11,7 @@ namespace {
 std::optional<int> ParseSize(CommandLine& options, std::string size) {
     std::vector<std::string> args{"pillarhop", "--headless", "--size", std::move(size)};
     std::vector<char*> argv;
+    argv.reserve(args.size());
     for (std::string& a : args) argv.push_back(a.data());
     return options.Parse(static_cast<int>(argv.size()), argv.data());
 }

@@ -14,7 +14,7 @@ namespace {
 class GameConfigTest : public ::testing::Test {
 protected:
     std::string Write(const std::string& text) {
-        const auto path = (dir_.Path() / "config.json").string();
+        auto path = (dir_.Path() / "config.json").string();
         std::ofstream(path) << text;
         return path;
     }

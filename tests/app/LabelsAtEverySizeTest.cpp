@@ -185,6 +185,7 @@ TEST_P(LabelsAtEverySize, EveryVisibleLabelPutsTextOnTheFrame) {
             << name << " is not among the visible labels";
 
     std::vector<engine::Text*> shown;
+    shown.reserve(labels.size());
     for (const Label& label : labels) shown.push_back(const_cast<engine::Text*>(label.text));
     for (engine::Text* text : shown) text->SetEnabled(false);
     const std::vector<std::uint8_t> without = DrawFrame();

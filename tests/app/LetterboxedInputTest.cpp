@@ -47,7 +47,7 @@ TEST_F(LetterboxedInput, TheScreenKeepsItsShapeBetweenBars) {
             lit += frame[at] + frame[at + 1] + frame[at + 2];
         }
     EXPECT_EQ(lit, 0) << "the bars are black";
-    const std::size_t middle = (360u * 1280u + 640u) * 4u;
+    const std::size_t middle = (std::size_t{360} * 1280 + 640) * 4;
     EXPECT_GT(frame[middle] + frame[middle + 1] + frame[middle + 2], 0);
 }
 

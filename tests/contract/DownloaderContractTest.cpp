@@ -145,7 +145,7 @@ TEST_P(DownloaderContract, ManyDownloadsRunTogether) {
     downloader->Get(server.Url("/slow"),
                     [&](const DownloadResult& r) { order.push_back(r.Ok() ? "slow" : r.error); });
     downloader->Get(FileUrl(dir.Path() / "fast.txt"),
-                    [&](const DownloadResult&) { order.push_back("fast"); });
+                    [&](const DownloadResult&) { order.emplace_back("fast"); });
     platform::testing::PumpUntil(queue, [&] { return order.size() == 2; });
     EXPECT_EQ(order, (std::vector<std::string>{"fast", "slow"})) << "a slow server must not hold up a file";
 }

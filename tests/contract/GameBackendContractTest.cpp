@@ -389,6 +389,7 @@ TEST_P(GameBackendContract, ARequestMayAskForAtMostOneHundredRows) {
 
 TEST_P(GameBackendContract, TheBoardAroundAPlayerCentresOnThePlayer) {
     std::vector<LoginResult> players;
+    players.reserve(9);
     for (int i = 0; i < 9; ++i) players.push_back(Ranked("Player" + std::to_string(i), "Trophies", 100 - i));
     SignIn("device-Player0", false);
     auto around = Ask(&GameBackend::GetLeaderboardAroundPlayer,

@@ -29,7 +29,7 @@ class EconomyGame {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    EconomyGame(const std::filesystem::path& dataDir, app::GameConfig config = {},
+    EconomyGame(const std::filesystem::path& dataDir, const app::GameConfig& config = {},
                 bool consentAnswered = true)
         : engine_(Options(dataDir)) {
         if (consentAnswered) engine_.settings().SetInt("ConsentActive", 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 
 #include "app/GameConfig.h"
@@ -84,7 +85,7 @@ protected:
     void RunFrames(int count) {
         for (int i = 0; i < count; ++i) engine_.Frame(kFrame, false);
     }
-    void RunSeconds(float seconds) { RunFrames(static_cast<int>(seconds * 60.0f + 0.5f)); }
+    void RunSeconds(float seconds) { RunFrames(static_cast<int>(std::lround(seconds * 60.0f))); }
 
     void Press(const std::string& name) {
         ASSERT_TRUE(app::TapObject(engine_, name)) << "no active object named " << name;

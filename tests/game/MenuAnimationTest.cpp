@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ namespace {
 
 class MenuAnimationTest : public engine::testing::HeadlessEngine {
 protected:
-    void RunSeconds(float seconds) { RunFrames(static_cast<int>(seconds * 60.0f + 0.5f)); }
+    void RunSeconds(float seconds) { RunFrames(static_cast<int>(std::lround(seconds * 60.0f))); }
 };
 
 TEST_F(MenuAnimationTest, APopUpScalesInAgainFromItsStartEachTimeItIsEnabled) {

@@ -33,7 +33,7 @@ protected:
         return accounts.Players(100);
     }
     // Signs in once on the folder and returns the backend id.
-    std::string SignIn(app::GameConfig config = {}) {
+    std::string SignIn(const app::GameConfig& config = {}) {
         EconomyGame game(dir.Path(), config);
         EXPECT_TRUE(game.RunUntilLoaded());
         return game.Globals().session.myPlayfabId();

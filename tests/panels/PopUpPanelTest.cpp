@@ -159,9 +159,9 @@ TEST_F(PopUpPanelTest, OpeningAVisiblePopUpReplacesItsContentThenFails) {
 
 TEST_F(PopUpPanelTest, ANewModelReplacesTheHandlersOfTheOldOne) {
     std::vector<std::string> calls;
-    panel_->ShowAsConfirmation("Q", "?", [&](bool yes) { calls.push_back(yes ? "old yes" : "old no"); });
+    panel_->ShowAsConfirmation("Q", "?", [&](bool yes) { calls.emplace_back(yes ? "old yes" : "old no"); });
     panel_->Hide(false, nullptr);
-    panel_->ShowAsConfirmation("Q", "?", [&](bool yes) { calls.push_back(yes ? "new yes" : "new no"); });
+    panel_->ShowAsConfirmation("Q", "?", [&](bool yes) { calls.emplace_back(yes ? "new yes" : "new no"); });
     Click(1);
     EXPECT_EQ(calls, std::vector<std::string>{"new yes"});
     EXPECT_EQ(sceneClicks_, 1);

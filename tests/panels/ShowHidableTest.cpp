@@ -54,7 +54,7 @@ protected:
     }
 
     IShowHideable::Completed Callback() {
-        return [this] { log_.push_back("completed"); };
+        return [this] { log_.emplace_back("completed"); };
     }
     int Runners() const {
         return static_cast<int>(object_.GetComponentsInChildren<SimpleCoroutine>(true).size());

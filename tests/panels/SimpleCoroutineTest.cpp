@@ -172,7 +172,7 @@ TEST(SimpleCoroutineSteps, MergeSequenceWaitsBetweenAndAfterEachSequence) {
     std::vector<double> at;
     auto mark = [&](const char* what) {
         return [&, what] {
-            log.push_back(what);
+            log.emplace_back(what);
             at.push_back(clock.time);
         };
     };

@@ -39,7 +39,7 @@ TEST_F(ServiceFactoryTest, AnUnknownKindIsRefusedByName) {
     ServiceSettings settings = Settings();
     settings.kind = "network";
     try {
-        ServiceFactory{settings};
+        const ServiceFactory factory(settings);
         FAIL() << "an unknown kind was accepted";
     } catch (const std::invalid_argument& error) {
         EXPECT_NE(std::string(error.what()).find("'network'"), std::string::npos) << error.what();

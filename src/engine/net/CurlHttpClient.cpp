@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -100,7 +101,8 @@ struct CurlHttpClient::Transfer {
     }
 };
 
-CurlHttpClient::CurlHttpClient(MainThreadQueue& queue, Options options) : queue_(queue), options_(options) {
+CurlHttpClient::CurlHttpClient(MainThreadQueue& queue, Options options)
+    : queue_(queue), options_(std::move(options)) {
     std::call_once(curlInitialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     multi_ = curl_multi_init();
     thread_ = std::thread([this] { Run(); });
@@ -229,7 +231,9 @@ void CurlHttpClient::Start(std::unique_ptr<Transfer> transfer) {
     transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
     for (const auto& [name, value] : request.headers) {
         // libcurl sends a header without a value only when it is written "Name;".
-        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        std::string line = name;
+        line += value.empty() ? ";" : ": ";
+        line += value;
         transfer->headerList = curl_slist_append(transfer->headerList, line.c_str());
     }
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);

@@ -166,7 +166,7 @@ void RenderSystem::DrawWorld(Engine& engine) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         return a->gameObject().Id() < b->gameObject().Id();
     });
-    for (std::size_t i = 0; i < drawList_.size(); ++i) drawList_[i]->Draw(*this, *camera);
+    for (Renderer* r : drawList_) r->Draw(*this, *camera);
 }
 
 // Black bars, then the background on the screen, which from here on is where drawing lands and is clipped.

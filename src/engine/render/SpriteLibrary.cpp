@@ -102,7 +102,7 @@ std::shared_ptr<Sprite> SpriteLibrary::Load(const std::string& name) {
 
 std::shared_ptr<Sprite> SpriteLibrary::Fallback(const std::string& name) {
     if (!checker_) {
-        std::vector<Uint32> pixels(kCheckerSize * kCheckerSize);
+        std::vector<Uint32> pixels(static_cast<std::size_t>(kCheckerSize) * kCheckerSize);
         SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32);
         const Uint32 magenta = SDL_MapRGBA(format, 255, 0, 255, 255);
         const Uint32 black = SDL_MapRGBA(format, 0, 0, 0, 255);

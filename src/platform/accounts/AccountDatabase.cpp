@@ -60,7 +60,7 @@ AccountDatabase::Account AccountDatabase::CreateAnonymous(const std::string& ref
         insert.Reset();
         insert.Bind(1, uid).Bind(2, nowMs);
         if (!insert.Step()) continue;
-        const Account account{insert.Integer(0), AccountUser{uid, "", "", {}, true}};
+        Account account{insert.Integer(0), AccountUser{uid, "", "", {}, true}};
         insert.Run();
         SqliteStatement token(connection_, "INSERT INTO refresh_tokens (token, account) VALUES (?1, ?2)");
         token.Bind(1, refreshToken).Bind(2, account.key).Run();

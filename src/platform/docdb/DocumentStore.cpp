@@ -191,7 +191,8 @@ Outcome<DocumentSnapshot> DocumentStore::RunTransaction(const std::string& colle
         });
         if (outcome.Ok() || outcome.Error().code != ErrorCode::Unavailable) return outcome;
         // Another writer held the lock past the busy timeout: back off a little and try again.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5 * attempt + jitter() % 10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5) * attempt +
+                                    std::chrono::milliseconds(jitter() % 10));
     }
     return ServiceError::Make(ErrorCode::Aborted, "transaction on " + Where(collection, id) +
                                                       " gave up after " +

@@ -5,7 +5,7 @@
 
 namespace platform::docdb {
 
-EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(engine::MainThreadQueue& queue, Options options)
+EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(engine::MainThreadQueue& queue, const Options& options)
     : worker_(queue) {
     const auto file = options.dataDir / kFileName;
     try {

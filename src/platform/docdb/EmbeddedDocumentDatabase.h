@@ -28,7 +28,7 @@ public:
         std::optional<std::vector<std::filesystem::path>> seedFiles;
     };
 
-    EmbeddedDocumentDatabase(engine::MainThreadQueue& queue, Options options);
+    EmbeddedDocumentDatabase(engine::MainThreadQueue& queue, const Options& options);
     ~EmbeddedDocumentDatabase() override;
 
     void Get(const std::string& collection, const std::string& id,

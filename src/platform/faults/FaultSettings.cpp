@@ -29,6 +29,7 @@ FaultSettings FaultSettings::FromJson(const nlohmann::json& json, const std::str
     }
     for (const auto& [key, value] : json.items()) {
         if (key != "latencyMs" && key != "failureShare" && key != "lostReplyShare" && key != "seed")
+            // NOLINTNEXTLINE(performance-inefficient-string-concatenation): one message, built in place
             engine::LogWarning(context + ": unknown setting '" + key + "' is ignored");
     }
     if (auto it = json.find("latencyMs"); it != json.end()) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <optional>
+#include <string>
 
 #include "engine/net/LoopbackHttpServer.h"
 #include "platform/ServiceAwait.h"
@@ -13,6 +14,7 @@ namespace engine {
 namespace {
 
 using Reply = testing::LoopbackHttpServer::Reply;
+using namespace std::string_literals;
 
 class CurlHttpClientTest : public ::testing::Test {
 protected:
@@ -149,7 +151,7 @@ TEST_F(CurlHttpClientTest, AReplyOverTheSizeCapIsAnErrorAndOneAtTheCapIsNot) {
 
 TEST_F(CurlHttpClientTest, FilesAreReadOnlyFromBelowTheRoot) {
     std::filesystem::create_directories(dir.Path() / "assets");
-    const std::string bytes("\x89PNG\r\n\x1a\n\0\xff tail", 16);
+    const std::string bytes = "\x89PNG\r\n\x1a\n\0\xff tail"s;
     std::ofstream(dir.Path() / "assets" / "icon.png", std::ios::binary) << bytes;
     std::ofstream(dir.Path() / "secret.txt") << "secret";
     std::filesystem::create_symlink(dir.Path() / "secret.txt", dir.Path() / "assets" / "link.txt");
@@ -205,7 +207,7 @@ TEST_F(CurlHttpClientTest, TheAnswerWaitsForTheQueueAndADroppedRequestLeavesNoth
         CurlHttpClient client(queue);
         HttpRequest request;
         request.url = server.Url("/fast");
-        client.Send(request, [&](HttpResponse) { answered = true; });
+        client.Send(request, [&](const HttpResponse&) { answered = true; });
         ASSERT_TRUE(queue.WaitForWork(std::chrono::seconds(20)));
         EXPECT_FALSE(answered);
         queue.Drain();
@@ -213,7 +215,7 @@ TEST_F(CurlHttpClientTest, TheAnswerWaitsForTheQueueAndADroppedRequestLeavesNoth
 
         request.url = server.Url("/slow");
         answered = false;
-        client.Send(request, [&](HttpResponse) { answered = true; });
+        client.Send(request, [&](const HttpResponse&) { answered = true; });
     }
     EXPECT_TRUE(queue.WaitForExpected(std::chrono::milliseconds(100)))
         << "a headless frame would wait for a request that can no longer answer";

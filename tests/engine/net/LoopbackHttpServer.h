@@ -146,7 +146,8 @@ private:
         }
         std::string head = "HTTP/1.1 " + std::to_string(reply.status) +
                            " X\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n";
-        for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+        for (const auto& [name, value] : reply.headers)
+            head.append(name).append(": ").append(value).append("\r\n");
         const std::string whole = head + "Connection: close\r\n\r\n" + reply.body;
         ::send(client, whole.data(), whole.size(), MSG_NOSIGNAL);
     }

@@ -26,12 +26,12 @@ protected:
     // A 40 x 40 picture: red top-left, green top-right, blue bottom-left, white bottom-right.
     std::shared_ptr<Sprite> Quarters() {
         constexpr int kSize = 40;
-        std::vector<std::uint8_t> rgba(kSize * kSize * 4);
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSize) * kSize * 4);
         for (int y = 0; y < kSize; ++y) {
             for (int x = 0; x < kSize; ++x) {
                 const bool right = x >= kSize / 2;
                 const bool bottom = y >= kSize / 2;
-                std::uint8_t* p = &rgba[static_cast<std::size_t>((y * kSize + x) * 4)];
+                std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * kSize + x) * 4];
                 p[0] = (!right && !bottom) || (right && bottom) ? 255 : 0;
                 p[1] = (right && !bottom) || (right && bottom) ? 255 : 0;
                 p[2] = (!right && bottom) || (right && bottom) ? 255 : 0;

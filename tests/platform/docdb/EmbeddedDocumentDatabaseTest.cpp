@@ -64,13 +64,14 @@ TEST_F(EmbeddedDocumentDatabaseTest, AFreshFolderGetsThePriceListAndThePromotedG
     const auto assets = std::filesystem::weakly_canonical(PILLARHOP_ASSETS_DIR).generic_string();
     // Each game's clip and icon are the committed files made for it.
     const std::map<std::string, int> files{{"Sky Stack", 1}, {"Neon Dash", 2}, {"Bubble Bay", 3}};
+    const std::string clips = "file://" + assets + "/clips/promo_";
+    const std::string icons = "file://" + assets + "/sprites/promo_icon_";
     for (const auto& [name, entry] : games.data) {
         ASSERT_TRUE(files.contains(name)) << name;
         const std::string index = std::to_string(files.at(name));
         const DocMap& game = *entry.AsMap();
-        EXPECT_EQ(*game.at("Image").AsText(), "file://" + assets + "/clips/promo_" + index + ".mp4");
-        EXPECT_EQ(*game.at("AppImage").AsText(),
-                  "file://" + assets + "/sprites/promo_icon_" + index + ".png");
+        EXPECT_EQ(*game.at("Image").AsText(), clips + index + ".mp4");
+        EXPECT_EQ(*game.at("AppImage").AsText(), icons + index + ".png");
         EXPECT_TRUE(game.at("Url").AsText()->starts_with("https://")) << name;
     }
 }

@@ -18,7 +18,7 @@ class FailureListener : public AdListener {
 public:
     std::vector<std::string> heard;
 
-    void OnInitializationCompleted() override { heard.push_back("init completed"); }
+    void OnInitializationCompleted() override { heard.emplace_back("init completed"); }
     void OnInitializationFailed(const AdError& error) override { heard.push_back("init: " + error.message); }
     void OnInterstitialAdLoadFailed(const AdError& error) override {
         heard.push_back("load: " + error.message);
