@@ -5,6 +5,8 @@
 #include <charconv>
 #include <iostream>
 
+#include "app/ScreenshotFile.h"
+
 namespace app {
 
 namespace {
@@ -51,10 +53,7 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
                    "'FRAME key NAME', 'FRAME screenshot FILE.png'")
         ->check(CLI::ExistingFile);
     cli.add_option("--screenshot", screenshotFile, "write the last frame as PNG before exiting")
-        ->check([](const std::string& path) {
-            return path.size() > 4 && path.substr(path.size() - 4) == ".png" ? std::string{}
-                                                                             : "must name a .png file";
-        });
+        ->check([](const std::string& path) { return IsScreenshotFile(path) ? "" : kScreenshotFileRule; });
     cli.add_option("--data-dir", dataDir, "settings and service files (default: the per-user data folder)");
     cli.add_option("--config", configFile, "JSON settings: addresses, ids, service faults")
         ->check(CLI::ExistingFile);
