@@ -73,6 +73,21 @@ TEST(CommandLineTest, SeedTakesTheWhole64BitRange) {
     }
 }
 
+class BadScreenshot : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BadScreenshot, StopsWithTheUsageStatus) {
+    CommandLine options;
+    testing::internal::CaptureStderr();
+    const std::optional<int> exit = ParseOption(options, "--screenshot", GetParam());
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(exit, CommandLine::kUsageError);
+    EXPECT_NE(message.find(".png"), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, BadScreenshot,
+                         ::testing::Values("shot.jpg", "shot", "png", ".png", "out/.png", "shot.png/",
+                                           "shot.PNG"));
+
 TEST(CommandLineTest, NoSizeLeavesTheDefault) {
     CommandLine options;
     char name[] = "pillarhop";

@@ -14,10 +14,11 @@ namespace {
 // Whole headless runs of the program with a script, for what the script's lines make the run end with.
 class ScriptedRun : public ::testing::Test {
 protected:
-    int Run(const std::string& script, long long frames) {
+    int Run(const std::string& script, long long frames, const std::string& lastShot = "") {
         const auto input = dir_.Path() / "input.txt";
         std::ofstream(input) << script;
         CommandLine options;
+        options.screenshotFile = lastShot;
         options.headless = true;
         options.frames = frames;
         options.width = 90;
@@ -42,6 +43,12 @@ TEST_F(ScriptedRun, AScreenshotThatCannotBeWrittenEndsTheRunWithStatusOne) {
     EXPECT_FALSE(std::filesystem::exists(Shot("later.png")));
 }
 
+TEST_F(ScriptedRun, AClosingScreenshotThatCannotBeWrittenEndsTheRunWithStatusOne) {
+    const std::string unwritable = Shot("no-such-folder/last.png");
+    EXPECT_EQ(Run("1 key escape\n", 3, unwritable), 1);
+    EXPECT_NE(log_.find("could not write screenshot " + unwritable), std::string::npos) << log_;
+}
+
 TEST_F(ScriptedRun, APressOfAnUnknownNameIsRefusedBeforeTheFirstFrame) {
     EXPECT_EQ(Run("1 screenshot " + Shot("first.png") + "\n3 press PlayButon\n", 4),
               CommandLine::kUsageError);
@@ -50,7 +57,10 @@ TEST_F(ScriptedRun, APressOfAnUnknownNameIsRefusedBeforeTheFirstFrame) {
 }
 
 TEST_F(ScriptedRun, AScriptOfKnownNamesRunsToItsLastFrame) {
-    EXPECT_EQ(Run("1 press PlayButton\n2 key escape\n3 screenshot " + Shot("last.png") + "\n", 3), 0);
+    EXPECT_EQ(Run("1 press PlayButton\n2 key escape\n3 screenshot " + Shot("third.png") + "\n", 4,
+                  Shot("last.png")),
+              0);
+    EXPECT_TRUE(std::filesystem::exists(Shot("third.png")));
     EXPECT_TRUE(std::filesystem::exists(Shot("last.png")));
 }
 
