@@ -17,6 +17,13 @@ namespace {
 constexpr std::string_view kKeys[] = {"latencyMs", "failureShare", "lostReplyShare", "seed"};
 constexpr std::uint64_t kMaxLatencyMs = 60000;
 
+// The value as written, cut short so that a message stays one readable line.
+std::string Shown(const nlohmann::json& value) {
+    constexpr std::size_t kLongest = 40;
+    std::string text = value.dump();
+    return text.size() <= kLongest ? text : text.substr(0, kLongest) + "...";
+}
+
 [[noreturn]] void Refuse(const std::string& context, const std::string& key, const std::string& rule) {
     throw std::runtime_error(context + ": '" + key + "' " + rule);
 }
@@ -34,7 +41,7 @@ void ReadShare(const nlohmann::json& json, const char* key, double& into, const 
     auto it = json.find(key);
     if (it == json.end()) return;
     if (!it->is_number() || it->get<double>() < 0.0 || it->get<double>() > 1.0)
-        Refuse(context, key, "must be a number from 0 to 1, is " + it->dump());
+        Refuse(context, key, "must be a number from 0 to 1, is " + Shown(*it));
     into = it->get<double>();
 }
 
@@ -50,7 +57,7 @@ FaultSettings FaultSettings::FromJson(const nlohmann::json& json, const std::str
     if (auto it = json.find("latencyMs"); it != json.end()) {
         const auto latency = WholeNumber(*it);
         if (!latency || *latency > kMaxLatencyMs)
-            Refuse(context, "latencyMs", "must be a whole number from 0 to 60000, is " + it->dump());
+            Refuse(context, "latencyMs", "must be a whole number from 0 to 60000, is " + Shown(*it));
         settings.latencyMs = static_cast<int>(*latency);
     }
     ReadShare(json, "failureShare", settings.failureShare, context);
@@ -62,7 +69,7 @@ FaultSettings FaultSettings::FromJson(const nlohmann::json& json, const std::str
     }
     if (auto it = json.find("seed"); it != json.end()) {
         const auto seed = WholeNumber(*it);
-        if (!seed) Refuse(context, "seed", "must be a whole number from 0, is " + it->dump());
+        if (!seed) Refuse(context, "seed", "must be a whole number from 0, is " + Shown(*it));
         settings.seed = *seed;
     }
     return settings;
