@@ -66,6 +66,12 @@ int RunGame(const CommandLine& options) {
     std::filesystem::create_directories(engineOptions.dataDir, ignored);
     engine::Engine engine(engineOptions);
     BuildGameScene(engine, config, options.autoplay > 0);
+    try {
+        if (script) script->CheckPresses(engine.scene());
+    } catch (const std::exception& e) {
+        std::cerr << "pillarhop: " << e.what() << "\n";
+        return CommandLine::kUsageError;
+    }
 
     std::unique_ptr<AutoplayBot> bot;
     if (options.autoplay > 0) bot = std::make_unique<AutoplayBot>(options.autoplay, options.seed, std::cout);
@@ -92,7 +98,8 @@ int RunGame(const CommandLine& options) {
             lastFrame = now;
         }
         engine.Frame(seconds, drewLast);
-        for (const auto& shot : shots) Save(engine, shot);
+        for (const auto& shot : shots)
+            if (!Save(engine, shot)) return 1;
         if (bot) {
             bot->AfterFrame();
             if (bot->Done()) break;

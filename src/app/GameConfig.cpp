@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "platform/ServiceFactory.h"
@@ -48,6 +50,12 @@ void ReadFaults(const nlohmann::json& json, const char* key, platform::FaultSett
     into = platform::FaultSettings::FromJson(json.at(key), "config " + path + " " + key);
 }
 
+std::string Joined(const std::vector<std::string>& keys) {
+    std::string path;
+    for (const std::string& key : keys) path += (path.empty() ? "" : ".") + key;
+    return path;
+}
+
 std::string KindList() {
     std::string list;
     for (std::string_view kind : platform::ServiceFactory::kKinds)
@@ -60,10 +68,29 @@ std::string KindList() {
 GameConfig GameConfig::Load(const std::string& path) {
     std::ifstream file(path);
     if (!file) throw std::runtime_error("cannot read config file " + path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return Parse(text.str(), path);
+}
+
+GameConfig GameConfig::Parse(const std::string& text, const std::string& path) {
+    // The keys leading to the value being read, so that a number the parser cannot hold is reported
+    // with where it stands.
+    std::vector<std::string> keys;
+    const auto track = [&keys](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        if (event == nlohmann::json::parse_event_t::key) {
+            keys.resize(static_cast<std::size_t>(std::max(depth - 1, 0)));
+            keys.push_back(parsed.get<std::string>());
+        }
+        return true;
+    };
     nlohmann::json json;
     try {
-        json = nlohmann::json::parse(file);
-    } catch (const nlohmann::json::parse_error& e) {
+        json = nlohmann::json::parse(text, track);
+    } catch (const nlohmann::json::out_of_range& e) {
+        const std::string where = keys.empty() ? "" : " '" + Joined(keys) + "'";
+        throw std::runtime_error("config " + path + ":" + where + " holds a number too large: " + e.what());
+    } catch (const nlohmann::json::exception& e) {
         throw std::runtime_error("config " + path + " is not valid JSON: " + e.what());
     }
     if (!json.is_object()) throw std::runtime_error("config " + path + " must hold a JSON object");

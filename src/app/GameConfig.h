@@ -34,7 +34,10 @@ struct GameConfig {
     platform::FaultSettings adFaults;
     platform::FaultSettings downloadFaults;
 
+    // Both throw std::runtime_error naming the file and the key of the first value they refuse.
     static GameConfig Load(const std::string& path);
+    // `text` is the file's content; `path` names it in messages.
+    static GameConfig Parse(const std::string& text, const std::string& path);
 };
 
 }  // namespace app

@@ -1,13 +1,17 @@
 #include "app/ScriptedInput.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "app/PointerTaps.h"
+#include "app/ScreenshotFile.h"
 #include "engine/core/Engine.h"
+#include "engine/core/KeyNames.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
 
 namespace app {
 
@@ -26,8 +30,23 @@ ScriptedInput::Action ParseAction(std::istringstream& in, const std::string& ver
     std::string word;
     if (!(in >> word)) throw std::invalid_argument(verb + " needs a name");
     if (verb == "press") return ScriptedInput::Press{word};
-    if (verb == "key") return ScriptedInput::Key{word};
+    if (verb == "key") {
+        auto key = engine::KnownKeyName(word);
+        if (!key)
+            throw std::invalid_argument("unknown key '" + word + "' (SDL key names: escape, space, a, ...)");
+        return ScriptedInput::Key{std::move(*key)};
+    }
+    if (!IsScreenshotFile(word))
+        throw std::invalid_argument("screenshot '" + word + "' " + kScreenshotFileRule);
     return ScriptedInput::Screenshot{word};
+}
+
+// A press taps the centre of what it names: a button, or an element laid over one (a tab's slot).
+bool HoldsButton(const engine::GameObject& object) {
+    if (object.GetComponent<engine::Button>()) return true;
+    const auto& children = object.transform.Children();
+    return std::any_of(children.begin(), children.end(),
+                       [](const engine::Transform* child) { return HoldsButton(child->gameObject()); });
 }
 
 }  // namespace
@@ -60,7 +79,7 @@ ScriptedInput ScriptedInput::Parse(const std::string& text) {
             Action action = ParseAction(in, verb);
             std::string extra;
             if (in >> extra) throw std::invalid_argument("unexpected '" + extra + "'");
-            script.actions_.emplace(frame, std::move(action));
+            script.steps_.emplace(frame, Step{number, std::move(action)});
         } catch (const std::logic_error& e) {
             throw std::runtime_error("input line " + std::to_string(number) + ": " + e.what() + ": " + line);
         }
@@ -68,11 +87,24 @@ ScriptedInput ScriptedInput::Parse(const std::string& text) {
     return script;
 }
 
+void ScriptedInput::CheckPresses(const engine::Scene& scene) const {
+    for (const auto& [frame, step] : steps_) {
+        const auto* press = std::get_if<Press>(&step.action);
+        if (!press) continue;
+        const auto named = scene.FindAllIncludingInactive(press->name);
+        if (std::none_of(named.begin(), named.end(),
+                         [](const engine::GameObject* o) { return HoldsButton(*o); }))
+            throw std::runtime_error("input line " + std::to_string(step.line) +
+                                     ": the game has no button named '" + press->name +
+                                     "' (README.md lists the names for press)");
+    }
+}
+
 std::vector<std::string> ScriptedInput::Apply(long long frame, engine::Engine& engine) const {
     std::vector<std::string> screenshots;
-    const auto [begin, end] = actions_.equal_range(frame);
+    const auto [begin, end] = steps_.equal_range(frame);
     for (auto it = begin; it != end; ++it) {
-        const Action& action = it->second;
+        const Action& action = it->second.action;
         if (const auto* tap = std::get_if<Tap>(&action)) {
             // A point of the whole frame, bars included, reaches the game as a touch there would.
             const engine::RenderSystem& render = engine.render();

@@ -9,16 +9,18 @@
 
 namespace engine {
 class Engine;
-}
+class Scene;
+}  // namespace engine
 
 namespace app {
 
 // A script of inputs by frame number, read from a file of lines:
 //   FRAME tap X Y            a press at X, Y (0..1 across the whole frame, bars included, origin top-left),
 //                            released next frame
-//   FRAME press NAME         a tap on the centre of the active on-screen object of that name
-//   FRAME key NAME           a key press (SDL key name in lower case, e.g. escape)
-//   FRAME screenshot FILE    the frame is drawn and written as PNG
+//   FRAME press NAME         a tap on the centre of the active on-screen object of that name, a button
+//                            or one that holds a button
+//   FRAME key NAME           a key press (an SDL key name, e.g. escape, space, a)
+//   FRAME screenshot FILE    the frame is drawn and written as PNG (FILE ends in .png)
 // Blank lines and lines starting with # are skipped.
 class ScriptedInput {
 public:
@@ -36,15 +38,24 @@ public:
     };
     using Action = std::variant<Tap, Press, Key, Screenshot>;
 
-    // Throws std::runtime_error naming the line number of the first line it cannot read.
+    // Throw std::runtime_error naming the line number of the first line they cannot read.
     static ScriptedInput Load(const std::string& path);
     static ScriptedInput Parse(const std::string& text);
+
+    // Throws std::runtime_error naming the first `press` line whose name no button of the built scene
+    // has (on the object of that name or below it). The scene is the one list of what can be pressed, so the
+    // two cannot drift apart; every screen is built before the first frame, hidden or not.
+    void CheckPresses(const engine::Scene& scene) const;
 
     // Pushes the frame's input into the engine; returns the screenshots asked for on that frame.
     std::vector<std::string> Apply(long long frame, engine::Engine& engine) const;
 
 private:
-    std::multimap<long long, Action> actions_;
+    struct Step {
+        int line;
+        Action action;
+    };
+    std::multimap<long long, Step> steps_;
 };
 
 }  // namespace app

@@ -57,5 +57,39 @@ TEST_F(GameConfigTest, RefusesValuesAPlayerWouldSuffer) {
     }
 }
 
+struct BadValue {
+    std::string json;
+    std::string key;
+    friend void PrintTo(const BadValue& b, std::ostream* os) { *os << b.json; }
+};
+
+class BadConfigValue : public GameConfigTest, public ::testing::WithParamInterface<BadValue> {};
+
+// The run must stop with a message that tells which file and which key to fix.
+TEST_P(BadConfigValue, IsRefusedNamingTheFileAndTheKey) {
+    const std::string path = Write(GetParam().json);
+    try {
+        GameConfig::Load(path);
+        FAIL() << "accepted " << GetParam().json;
+    } catch (const std::runtime_error& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(path), std::string::npos) << message;
+        EXPECT_NE(message.find(GetParam().key), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, BadConfigValue,
+    ::testing::Values(BadValue{R"({"backendFaults": {"failurShare": 0.5}})", "failurShare"},
+                      BadValue{R"({"documentFaults": {"failureShare": 1.5}})", "failureShare"},
+                      BadValue{R"({"accountFaults": {"lostReplyShare": "0.1"}})", "lostReplyShare"},
+                      BadValue{R"({"socialFaults": {"latencyMs": -5}})", "latencyMs"},
+                      BadValue{R"({"adFaults": {"seed": -1}})", "seed"},
+                      BadValue{R"({"downloadFaults": {"failureShare": -1}})", "failureShare"},
+                      BadValue{R"({"adFaults": []})", "adFaults"},
+                      BadValue{R"({"adsreward": 1e400})", "adsreward"},
+                      BadValue{R"({"backendFaults": {"latencyMs": 1e999}})", "backendFaults.latencyMs"},
+                      BadValue{R"({"playerrealive": 9223372036854775808})", "playerrealive"}));
+
 }  // namespace
 }  // namespace app

@@ -5,6 +5,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/GameConfig.h"
+#include "app/GameScene.h"
+#include "engine/core/Engine.h"
+#include "platform/TempDir.h"
+
 namespace app {
 namespace {
 
@@ -31,11 +36,60 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScriptedInputErrors,
                                            BadLine{"10 tap 1.5 0.2\n", "line 1: tap needs X and Y"},
                                            BadLine{"# c\n\n5 press\n", "line 3: press needs a name"},
                                            BadLine{"0 key escape\n", "line 1: frame must be"},
-                                           BadLine{"3 key escape extra\n", "line 1: unexpected 'extra'"}));
+                                           BadLine{"3 key escape extra\n", "line 1: unexpected 'extra'"},
+                                           BadLine{"1 tap 0 0\n2 key escpe\n", "line 2: unknown key 'escpe'"},
+                                           BadLine{"2 key enterr\n", "line 1: unknown key 'enterr'"},
+                                           BadLine{"4 screenshot a.jpg\n", "line 1: screenshot 'a.jpg'"},
+                                           BadLine{"4 screenshot png\n", "line 1: screenshot 'png'"},
+                                           BadLine{"4 screenshot out/.png\n", "line 1: screenshot"}));
 
 TEST(ScriptedInputTest, AcceptsEveryKindOfLine) {
+    EXPECT_NO_THROW(ScriptedInput::Parse(
+        "1 tap 0 1\n2 press PlayButton\n3 key escape\n4 screenshot a.png\n5 key space\n6 key f1\n7 key a\n"));
+}
+
+// The whole game scene as the program builds it, before its first frame.
+class ScriptedInputOnTheGame : public ::testing::Test {
+protected:
+    ScriptedInputOnTheGame() : engine_(Options(data_)) { BuildGameScene(engine_, GameConfig{}, false); }
+
+    static engine::EngineOptions Options(const platform::testing::TempDir& data) {
+        engine::EngineOptions options;
+        options.width = 180;
+        options.height = 320;
+        options.dataDir = data.Path().string();
+        return options;
+    }
+
+    platform::testing::TempDir data_;
+    engine::Engine engine_;
+};
+
+TEST_F(ScriptedInputOnTheGame, PressesNameButtonsOfEveryScreenHiddenOrNot) {
     EXPECT_NO_THROW(
-        ScriptedInput::Parse("1 tap 0 1\n2 press PlayButton\n3 key escape\n4 screenshot a.png\n"));
+        ScriptedInput::Parse("1 press PlayButton\n2 press Cube12\n3 press OurGameTile\n"
+                             "4 press StoreCloseButton\n5 press ConsentYesButton\n"
+                             "6 press PopUpYesButton\n7 press RatingLaterButton\n8 press HomeTab\n")
+            .CheckPresses(engine_.scene()));
+}
+
+TEST_F(ScriptedInputOnTheGame, APressOfANameNoButtonHasIsRefusedNamingTheLine) {
+    for (const std::string name : {"PlayButon", "CoinLabel", "playbutton"}) {
+        const ScriptedInput script = ScriptedInput::Parse("1 press PlayButton\n\n9 press " + name + "\n");
+        try {
+            script.CheckPresses(engine_.scene());
+            FAIL() << "accepted " << name;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("line 3: the game has no button named '" + name + "'"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
+TEST_F(ScriptedInputOnTheGame, AKeyReachesTheGameUnderTheNameTheEngineGivesIt) {
+    ScriptedInput::Parse("1 key Escape\n").Apply(1, engine_);
+    EXPECT_TRUE(engine_.input.GetKeyDown("escape"));
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 
 #include "engine/anim/Tweener.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/KeyNames.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/RenderSystem.h"
@@ -25,12 +25,6 @@ constexpr double kStepEpsilon = 1e-9;
 constexpr double kPhaseSnap = 1e-6;
 // How long a headless frame waits for replies still being worked on before it goes on without them.
 constexpr std::chrono::milliseconds kReplyWait{2000};
-
-std::string KeyName(SDL_Keycode key) {
-    std::string name = SDL_GetKeyName(key);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    return name;
-}
 
 }  // namespace
 

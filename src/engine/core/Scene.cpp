@@ -155,6 +155,13 @@ std::vector<GameObject*> Scene::FindGameObjectsWithTag(const std::string& tag) c
     return found;
 }
 
+std::vector<GameObject*> Scene::FindAllIncludingInactive(const std::string& name) const {
+    std::vector<GameObject*> found;
+    for (const auto& o : objects_)
+        if (!o->template_ && !o->destroyed_ && o->name == name) found.push_back(o.get());
+    return found;
+}
+
 GameObject* Scene::FindById(std::uint64_t id) const {
     auto it = byId_.find(id);
     return it == byId_.end() ? nullptr : it->second;

@@ -50,6 +50,9 @@ public:
     GameObject* FindWithTag(const std::string& tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
     GameObject* FindById(std::uint64_t id) const;
+    // Every object of that name, active or not (templates and objects being destroyed left out): for
+    // checks made before play, while most screens are still hidden.
+    std::vector<GameObject*> FindAllIncludingInactive(const std::string& name) const;
     // Frame phases, called by Engine in frame order.
     void RunStarts();
     void RunFixedUpdate();

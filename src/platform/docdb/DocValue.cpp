@@ -6,6 +6,69 @@
 
 namespace platform::docdb {
 
+namespace {
+
+// Nothing the game stores goes past a few levels, and the conversion goes down one call per level: a
+// document of thousands of levels would overflow the stack, so deeper ones are refused.
+constexpr int kMaxDepth = 64;
+
+DocValue Convert(const nlohmann::json& json, int depth);
+
+DocMap ConvertMap(const nlohmann::json& json, int depth) {
+    if (!json.is_object()) throw DocFormatError("a document must be a JSON object");
+    DocMap map;
+    for (const auto& [key, value] : json.items()) {
+        try {
+            map.emplace(key, Convert(value, depth + 1));
+        } catch (const DocFormatError& error) {
+            throw DocFormatError("field \"" + key + "\": " + error.what());
+        }
+    }
+    return map;
+}
+
+DocValue Convert(const nlohmann::json& json, int depth) {
+    if (depth > kMaxDepth)
+        throw DocFormatError("maps and arrays are nested deeper than " + std::to_string(kMaxDepth) +
+                             " levels");
+    switch (json.type()) {
+        case nlohmann::json::value_t::null:
+            return DocValue();
+        case nlohmann::json::value_t::boolean:
+            return DocValue(json.get<bool>());
+        case nlohmann::json::value_t::number_integer:
+            return DocValue(json.get<std::int64_t>());
+        case nlohmann::json::value_t::number_unsigned: {
+            const auto value = json.get<std::uint64_t>();
+            if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                throw DocFormatError("integer " + std::to_string(value) + " is out of the 64-bit range");
+            }
+            return DocValue(static_cast<std::int64_t>(value));
+        }
+        case nlohmann::json::value_t::number_float: {
+            const double value = json.get<double>();
+            if (!std::isfinite(value)) throw DocFormatError("numbers must be finite");
+            return DocValue(value);
+        }
+        case nlohmann::json::value_t::string:
+            return DocValue(json.get<std::string>());
+        case nlohmann::json::value_t::object:
+            return DocValue(ConvertMap(json, depth));
+        case nlohmann::json::value_t::array: {
+            DocArray array;
+            array.reserve(json.size());
+            for (const auto& item : json) array.push_back(Convert(item, depth + 1));
+            return DocValue(std::move(array));
+        }
+        case nlohmann::json::value_t::binary:
+        case nlohmann::json::value_t::discarded:
+            break;
+    }
+    throw DocFormatError("unsupported JSON value");
+}
+
+}  // namespace
+
 std::optional<bool> DocValue::AsBool() const {
     if (const auto* value = std::get_if<bool>(&value_)) return *value;
     return std::nullopt;
@@ -44,42 +107,7 @@ nlohmann::json DocValue::ToJson() const {
     return nullptr;
 }
 
-DocValue DocValue::FromJson(const nlohmann::json& json) {
-    switch (json.type()) {
-        case nlohmann::json::value_t::null:
-            return DocValue();
-        case nlohmann::json::value_t::boolean:
-            return DocValue(json.get<bool>());
-        case nlohmann::json::value_t::number_integer:
-            return DocValue(json.get<std::int64_t>());
-        case nlohmann::json::value_t::number_unsigned: {
-            const auto value = json.get<std::uint64_t>();
-            if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                throw DocFormatError("integer " + std::to_string(value) + " is out of the 64-bit range");
-            }
-            return DocValue(static_cast<std::int64_t>(value));
-        }
-        case nlohmann::json::value_t::number_float: {
-            const double value = json.get<double>();
-            if (!std::isfinite(value)) throw DocFormatError("numbers must be finite");
-            return DocValue(value);
-        }
-        case nlohmann::json::value_t::string:
-            return DocValue(json.get<std::string>());
-        case nlohmann::json::value_t::object:
-            return DocValue(DocMapFromJson(json));
-        case nlohmann::json::value_t::array: {
-            DocArray array;
-            array.reserve(json.size());
-            for (const auto& item : json) array.push_back(FromJson(item));
-            return DocValue(std::move(array));
-        }
-        case nlohmann::json::value_t::binary:
-        case nlohmann::json::value_t::discarded:
-            break;
-    }
-    throw DocFormatError("unsupported JSON value");
-}
+DocValue DocValue::FromJson(const nlohmann::json& json) { return Convert(json, 1); }
 
 std::string_view DocTypeName(DocValue::Type type) {
     switch (type) {
@@ -107,24 +135,14 @@ nlohmann::json DocMapToJson(const DocMap& map) {
     return object;
 }
 
-DocMap DocMapFromJson(const nlohmann::json& json) {
-    if (!json.is_object()) throw DocFormatError("a document must be a JSON object");
-    DocMap map;
-    for (const auto& [key, value] : json.items()) {
-        try {
-            map.emplace(key, DocValue::FromJson(value));
-        } catch (const DocFormatError& error) {
-            throw DocFormatError("field \"" + key + "\": " + error.what());
-        }
-    }
-    return map;
-}
+DocMap DocMapFromJson(const nlohmann::json& json) { return ConvertMap(json, 1); }
 
 DocMap ParseDocMap(std::string_view text) {
     nlohmann::json json;
     try {
         json = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) {
+        // Bad syntax, or a number beyond a double's range (which the parser reports apart).
         throw DocFormatError(std::string("not valid JSON: ") + error.what());
     }
     return DocMapFromJson(json);

@@ -58,7 +58,8 @@ public:
 
     nlohmann::json ToJson() const;
     // JSON integers become integers, other numbers doubles, strings texts, objects maps. Throws
-    // DocFormatError for an integer outside the 64-bit signed range.
+    // DocFormatError for an integer outside the 64-bit signed range and for maps and arrays nested more
+    // than 64 deep.
     static DocValue FromJson(const nlohmann::json& json);
 
 private:
@@ -70,7 +71,8 @@ std::string_view DocTypeName(DocValue::Type type);
 nlohmann::json DocMapToJson(const DocMap& map);
 // Throws DocFormatError when the JSON is not an object or holds a value that does not fit.
 DocMap DocMapFromJson(const nlohmann::json& json);
-// Parses a JSON text holding an object; throws DocFormatError with the parser's message otherwise.
+// Parses a JSON text holding an object; throws DocFormatError with the parser's message otherwise (bad
+// syntax, a number too large for a double).
 DocMap ParseDocMap(std::string_view text);
 
 // Merges `patch` into `target`: a map merged into a map is merged entry by entry at every depth, any

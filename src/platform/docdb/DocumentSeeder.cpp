@@ -46,7 +46,7 @@ DocumentSeeder::Seed DocumentSeeder::Load(const std::filesystem::path& file) con
     nlohmann::json json;
     try {
         json = nlohmann::json::parse(text.str());
-    } catch (const nlohmann::json::parse_error& error) {
+    } catch (const nlohmann::json::exception& error) {  // bad syntax, or a number too large
         throw DocFormatError(std::string("not valid JSON: ") + error.what());
     }
     if (!json.is_object() || !json.contains("collection") || !json["collection"].is_string() ||

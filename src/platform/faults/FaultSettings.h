@@ -20,8 +20,9 @@ struct FaultSettings {
     bool Active() const { return latencyMs > 0 || failureShare > 0.0 || lostReplyShare > 0.0; }
 
     // Reads {"latencyMs": 200, "failureShare": 0.25, "lostReplyShare": 0.1, "seed": 7}; a missing key
-    // keeps its default, a bad value is logged (with `context` naming where it came from) and also keeps
-    // its default.
+    // keeps its default. A value out of range or of the wrong type, or a key it does not know, throws
+    // std::runtime_error starting with `context` (where the settings came from) and naming the key: a
+    // fault asked for and dropped would let a test of a failure path pass without any failure.
     static FaultSettings FromJson(const nlohmann::json& json, const std::string& context);
 };
 

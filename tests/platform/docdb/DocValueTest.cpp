@@ -48,7 +48,22 @@ TEST(DocValueTest, IntegerTooLargeForSixtyFourBitsIsRefusedWithItsField) {
 TEST(DocValueTest, ADocumentMustBeAnObject) {
     EXPECT_THROW(ParseDocMap("[1, 2]"), DocFormatError);
     EXPECT_THROW(ParseDocMap("{\"a\": "), DocFormatError);
+    // The parser reports a number beyond a double's range apart from bad syntax.
+    EXPECT_THROW(ParseDocMap("{\"TotalCoin\": 1e400}"), DocFormatError);
+    EXPECT_THROW(ParseDocMap("{\"a\": [-1e999]}"), DocFormatError);
     EXPECT_EQ(ParseDocMap("{}"), DocMap{});
+}
+
+// A document of `levels` maps and arrays, one inside the next: {"a": [[...]]}.
+std::string Nested(int levels) {
+    return "{\"a\": " + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+}
+
+TEST(DocValueTest, NestingIsTakenTo64LevelsAndRefusedBeyondWithoutOverflowingTheStack) {
+    EXPECT_NO_THROW(ParseDocMap(Nested(64)));
+    EXPECT_THROW(ParseDocMap(Nested(65)), DocFormatError);
+    EXPECT_THROW(ParseDocMap(Nested(200000)), DocFormatError);
+    EXPECT_THROW(DocValue::FromJson(nlohmann::json::parse(Nested(200000))), DocFormatError);
 }
 
 TEST(DocValueTest, AccessorsAnswerOnlyForTheirOwnType) {

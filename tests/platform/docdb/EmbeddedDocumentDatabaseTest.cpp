@@ -101,6 +101,16 @@ TEST_F(EmbeddedDocumentDatabaseTest, SeedingNeverReplacesADocumentAndABrokenSeed
               DocumentSeeder(PILLARHOP_ASSETS_DIR).AssetAddress("clips/x.mp4"));
 }
 
+TEST_F(EmbeddedDocumentDatabaseTest, ASeedWithANumberTooLargeIsSkippedAndTheOthersSeeded) {
+    const auto good = dir.Path() / "good.json";
+    const auto huge = dir.Path() / "huge.json";
+    WriteFile(good, R"({"collection":"Catalog","id":"Items","fields":{"Cube":{"Cube01":{"Price":0}}}})");
+    WriteFile(huge, R"({"collection":"OurGame","id":"Games","fields":{"A":{"Price":1e400}}})");
+    EmbeddedDocumentDatabase database(queue, Options(std::vector<std::filesystem::path>{huge, good}));
+    EXPECT_FALSE(Read(database, "OurGame", "Games").exists);
+    EXPECT_TRUE(Read(database, "Catalog", "Items").exists);
+}
+
 TEST_F(EmbeddedDocumentDatabaseTest, ASeededAssetAddressDownloadsTheCommittedFile) {
     const auto assets = dir.Path() / "my assets";
     std::filesystem::create_directories(assets / "clips");
