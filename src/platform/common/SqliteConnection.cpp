@@ -1,9 +1,38 @@
 #include "platform/common/SqliteConnection.h"
 
-namespace platform {
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout)
+namespace platform {
+namespace {
+
+constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+
+// Creates the database file owner-only before SQLite opens it, or narrows an existing one (and companions
+// left by an older build) to that. Anything in the way, a folder or a file that is not ours, is left for
+// SQLite to report.
+void MakeOwnerOnly(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
+        if (fd >= 0) ::close(fd);
+        return;
+    }
+    if (!S_ISREG(status.st_mode)) return;
+    for (const std::string& name : {file.string(), file.string() + "-wal", file.string() + "-shm"}) {
+        if (::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+            (status.st_mode & 0777) != kOwnerOnly)
+            ::chmod(name.c_str(), kOwnerOnly);
+    }
+}
+
+}  // namespace
+
+SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout,
+                                   Synchronous synchronous)
     : file_(file) {
+    MakeOwnerOnly(file);
     const int opened = sqlite3_open_v2(
         file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (opened != SQLITE_OK) {
@@ -12,11 +41,40 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::chron
         db_ = nullptr;
         throw SqliteError(opened, "cannot open " + file.string() + ": " + message);
     }
+    try {
+        SetUp(busyTimeout, synchronous);
+    } catch (...) {
+        // The destructor does not run for a constructor that throws.
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+void SqliteConnection::SetUp(std::chrono::milliseconds busyTimeout, Synchronous synchronous) {
     sqlite3_extended_result_codes(db_, 1);
     Check(sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count())), "set busy timeout");
     Execute("PRAGMA journal_mode=WAL");
-    Execute("PRAGMA synchronous=NORMAL");
+    Execute(synchronous == Synchronous::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     Execute("PRAGMA foreign_keys=ON");
+    QuickCheck();
+}
+
+// Reads every page once; for the few pages a player's files hold that costs well under a millisecond.
+void SqliteConnection::QuickCheck() {
+    sqlite3_stmt* statement = nullptr;
+    Check(sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &statement, nullptr), "prepare the quick check");
+    const int step = sqlite3_step(statement);
+    std::string verdict;
+    if (step == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        verdict = text ? text : "";
+    }
+    sqlite3_finalize(statement);
+    if (step != SQLITE_ROW) Check(step, "quick check");
+    if (verdict != "ok")
+        throw SqliteError(SQLITE_CORRUPT,
+                          file_.filename().string() + ": damaged (quick check: " + verdict + ")");
 }
 
 SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }
