@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,8 @@ inline std::string_view DamageName(Damage damage) {
     }
     return "Unknown";
 }
+
+inline std::ostream& operator<<(std::ostream& out, Damage damage) { return out << DamageName(damage); }
 
 // Bytes no file format begins with and no page checks out with.
 inline std::string Garbage(std::size_t size) {
