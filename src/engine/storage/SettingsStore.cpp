@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/storage/OwnerOnly.h"
 #include "engine/storage/SetAside.h"
 
 namespace engine {
@@ -121,6 +122,8 @@ SettingsStore::~SettingsStore() { Close(); }
 
 SettingsStore::Opening SettingsStore::OpenFile(const std::filesystem::path& file) {
     Close();
+    // The settings keep a copy of the device id, the player's one credential.
+    MakeOwnerOnly(file);
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         LogError("Settings: cannot open " + Quote(file) + ": " +

@@ -1,38 +1,13 @@
 #include "platform/common/SqliteConnection.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "engine/storage/OwnerOnly.h"
 
 namespace platform {
-namespace {
-
-constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
-
-// Creates the database file owner-only before SQLite opens it, or narrows an existing one (and companions
-// left by an older build) to that. Anything in the way, a folder or a file that is not ours, is left for
-// SQLite to report.
-void MakeOwnerOnly(const std::filesystem::path& file) {
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) {
-        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
-        if (fd >= 0) ::close(fd);
-        return;
-    }
-    if (!S_ISREG(status.st_mode)) return;
-    for (const std::string& name : {file.string(), file.string() + "-wal", file.string() + "-shm"}) {
-        if (::stat(name.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-            (status.st_mode & 0777) != kOwnerOnly)
-            ::chmod(name.c_str(), kOwnerOnly);
-    }
-}
-
-}  // namespace
 
 SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout,
                                    Synchronous synchronous)
     : file_(file) {
-    MakeOwnerOnly(file);
+    engine::MakeOwnerOnly(file);
     const int opened = sqlite3_open_v2(
         file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (opened != SQLITE_OK) {

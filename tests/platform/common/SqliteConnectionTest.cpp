@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/storage/SettingsStore.h"
 #include "platform/DamagedFiles.h"
 #include "platform/TempDir.h"
 #include "platform/accounts/AccountDatabase.h"
@@ -38,8 +39,8 @@ protected:
     testing::TempDir dir;
 };
 
-// Every file of a service database may hold credentials (session tickets, refresh tokens, the device
-// ids accounts are found by), whatever the process's umask would allow.
+// Every file of a store may hold credentials (session tickets, refresh tokens, the device ids accounts
+// are found by and the settings' copy of this device's), whatever the process's umask would allow.
 TEST_P(StoreFileTest, IsMadeReadableByItsOwnerOnly) {
     const auto file = dir.Path() / GetParam().name;
     const mode_t previous = ::umask(0);
@@ -71,6 +72,13 @@ INSTANTIATE_TEST_SUITE_P(
                                     auto database = std::make_shared<accounts::AccountDatabase>(file);
                                     database->CreateAnonymous("refresh-1", 1);
                                     return database;
+                                }},
+                      StoreFile{"settings.sqlite",
+                                [](const std::filesystem::path& file) {
+                                    auto settings =
+                                        std::make_shared<engine::SettingsStore>(file.parent_path());
+                                    settings->SetString("DeviceId", "0123456789abcdef0123456789abcdef");
+                                    return settings;
                                 }}),
     [](const auto& info) {
         return std::string(info.param.name).substr(0, std::string(info.param.name).find('.'));
