@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/storage/SetAside.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace engine {
@@ -50,6 +51,12 @@ std::string Install(const std::filesystem::path& dataDir, const std::string& val
     const auto file = dataDir / DeviceIdentifier::kFileName;
     std::error_code ignored;
     std::filesystem::create_directories(dataDir, ignored);
+    // Nothing can be linked or renamed over a folder in the file's place: it is kept aside, as a damaged
+    // store file is.
+    if (std::filesystem::exists(file, ignored) && !std::filesystem::is_regular_file(file, ignored)) {
+        if (const auto aside = SetAside(file, ignored))
+            LogError("device id: " + file.string() + " is not a file; set aside as " + aside->string());
+    }
     const auto temporary =
         dataDir / (std::string(DeviceIdentifier::kFileName) + ".tmp." + std::to_string(::getpid()));
     if (!WriteDurably(temporary, value)) {

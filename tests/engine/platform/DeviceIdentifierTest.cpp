@@ -61,9 +61,13 @@ TEST_F(DeviceIdentifierTest, TheFileIsReadLeniently) {
 
 TEST_F(DeviceIdentifierTest, ALostOrDamagedFileIsRestoredFromTheSettingsCopy) {
     const std::string id = DeviceIdentifier(dir.Path(), settings).Value();
-    for (const std::string damage : {"deleted", "", "short", "ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"}) {
+    for (const std::string damage :
+         {"deleted", "", "short", "ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ", "a folder"}) {
         if (damage == "deleted") {
             std::filesystem::remove(File());
+        } else if (damage == "a folder") {
+            std::filesystem::remove(File());
+            std::filesystem::create_directories(File() / "inside");
         } else {
             WriteFile(damage);
         }
