@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/storage/OwnerOnly.h"
 #include "engine/storage/SetAside.h"
 #include "engine/storage/SettingsStore.h"
 
@@ -122,6 +123,8 @@ std::string DeviceIdentifier::Generate() {
 
 DeviceIdentifier::DeviceIdentifier(const std::filesystem::path& dataDir, SettingsStore& settings) {
     const auto file = dataDir / kFileName;
+    // A file left readable by others, or made unreadable to us, is put back to owner-only before reading.
+    NarrowToOwner(file);
     const auto stored = ReadId(file);
     const std::string copy = Normalised(settings.GetString(kSettingsKey, ""));
     if (stored && IsWellFormed(*stored)) {
