@@ -78,11 +78,17 @@ void BM_DeviceSignIn(benchmark::State& state) {
 }
 BENCHMARK(BM_DeviceSignIn)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The player's data commits with synchronous=FULL; NORMAL, the cheaper setting a power cut can undo a
+// commit under, runs beside it as the baseline.
 void BM_CoinTransaction(benchmark::State& state) {
+    const auto synchronous = static_cast<platform::Synchronous>(state.range(0));
+    state.SetLabel(synchronous == platform::Synchronous::Full ? "synchronous=FULL" : "synchronous=NORMAL");
     engine::MainThreadQueue queue;
     const auto folder = FreshFolder("pillarhop-bench-coins");
-    EmbeddedDocumentDatabase database(queue,
-                                      {folder, PILLARHOP_ASSETS_DIR, std::vector<std::filesystem::path>{}});
+    EmbeddedDocumentDatabase::Options options{folder, PILLARHOP_ASSETS_DIR,
+                                              std::vector<std::filesystem::path>{}};
+    options.synchronous = synchronous;
+    EmbeddedDocumentDatabase database(queue, options);
     const std::string id = "Guest12345_0123456789ABCDEF";
     bool ready = false;
     database.Set(
@@ -101,7 +107,11 @@ void BM_CoinTransaction(benchmark::State& state) {
         Pump(queue, [&] { return done; });
     }
 }
-BENCHMARK(BM_CoinTransaction)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_CoinTransaction)
+    ->Arg(static_cast<int>(platform::Synchronous::Normal))
+    ->Arg(static_cast<int>(platform::Synchronous::Full))
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BM_Top50OfAMillionPlayers(benchmark::State& state) {
     engine::MainThreadQueue queue;

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "admin/AdminTool.h"
+#include "admin/StoreCheck.h"
 
 namespace {
 
@@ -49,6 +50,11 @@ int Run(int argc, char** argv) {
     leaderboard->add_option("STATISTIC", statistic)->required();
     leaderboard->add_option("--top", top, "number of rows (default 10)")->check(CLI::Range(1, 1000000));
 
+    CLI::App* check = app.add_subcommand(
+        "check", "report the state of each store file (ok, damaged, missing); status 1 when one is damaged");
+    CLI::App* repair = app.add_subcommand(
+        "repair", "set each damaged store file aside as FILE.corrupt-TIME, for the game to start it afresh");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
@@ -58,6 +64,9 @@ int Run(int argc, char** argv) {
         return admin::kExitBadArguments;
     }
 
+    admin::StoreCheck stores(dataDir, std::cout, std::cerr);
+    if (*check) return stores.Check();
+    if (*repair) return stores.Repair();
     admin::AdminTool tool(dataDir, std::cout, std::cerr);
     if (*docGet) return tool.DocGet(collection, id);
     if (*docList) return tool.DocList(collection);

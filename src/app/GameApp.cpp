@@ -1,8 +1,13 @@
 #include "app/GameApp.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -28,6 +33,23 @@ std::string DefaultDataDir() {
     std::string dir = path;
     SDL_free(path);
     return dir;
+}
+
+// The data folder holds the player's progress and credentials: one that cannot be made or written to is
+// a setup error to stop on before the first frame, not a run whose every store fails. Answers what is
+// wrong with it, or nothing.
+std::optional<std::string> UnusableDataFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) return error.message();
+    if (!std::filesystem::is_directory(folder, error)) return std::string("it is not a folder");
+    // Writing a file is the one test that holds for read-only mounts and for any user, root included.
+    const auto probe = folder / (".pillarhop-write-test-" + std::to_string(::getpid()));
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) return std::string("cannot write in it: ") + std::strerror(errno);
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
 }
 
 bool Save(engine::Engine& engine, const std::string& file) {
@@ -62,8 +84,11 @@ int RunGame(const CommandLine& options) {
         engineOptions.fitWindowToDisplay = !options.headless;
     }
     engineOptions.dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-    std::error_code ignored;
-    std::filesystem::create_directories(engineOptions.dataDir, ignored);
+    if (const auto problem = UnusableDataFolder(engineOptions.dataDir)) {
+        std::cerr << "pillarhop: the data folder '" << engineOptions.dataDir << "' cannot be used ("
+                  << *problem << ")\n";
+        return CommandLine::kUsageError;
+    }
     engine::Engine engine(engineOptions);
     BuildGameScene(engine, config, options.autoplay > 0);
     try {
@@ -121,7 +146,7 @@ int RunGame(const CommandLine& options) {
         const auto wall = std::chrono::steady_clock::now() - started;
         bot->PrintSummary(frame, std::chrono::duration_cast<std::chrono::milliseconds>(wall).count());
     }
-    return 0;
+    return engine.ExitStatus();
 }
 
 }  // namespace app

@@ -109,12 +109,17 @@ engine::Routine StartUpSequence::LoadingDeactivate() {
 void StartUpSequence::ReadSucceeded() {
     if (failedReads_ == 0) return;
     failedReads_ = 0;
+    readErrors_.Flush();
     if (auto* overlay = Overlay()) overlay->ClearProblem();
 }
 
 void StartUpSequence::RetryRead(Step step, const platform::ServiceError& error, std::function<void()> again) {
-    engine::LogError("this is faulted" + error.ErrorMessage);
-    const float delay = RetryPolicy::Delay(++failedReads_);
+    readErrors_.Log("this is faulted" + error.ErrorMessage);
+    if (RetryPolicy::GiveUp(engine(), ReadProblem(step), ++failedReads_, error)) {
+        if (auto* overlay = Overlay()) overlay->ShowProblem(RetryPolicy::GaveUpMessage(ReadProblem(step)));
+        return;
+    }
+    const float delay = RetryPolicy::Delay(failedReads_);
     if (auto* overlay = Overlay()) overlay->ShowProblem(RetryPolicy::Message(ReadProblem(step), delay));
     host_.StartCoroutine(RetryAfter(delay, std::move(again)));
 }

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 
 namespace engine {
@@ -54,8 +55,9 @@ public:
     void ShowOverlay(bool shown);
     bool OverlayShown() const;
 
-    // A read of the data failed: it is logged, the overlay says what is being tried again, and `again`
-    // runs after the retry policy's delay.
+    // A read of the data failed: it is logged (a repeat only counted), the overlay says what is being
+    // tried again, and `again` runs after the retry policy's delay; unless the policy gives up on it (a
+    // store that cannot open, a headless run's bound), which the overlay says instead.
     void RetryRead(Step step, const platform::ServiceError& error, std::function<void()> again);
     // A read of the data went through: the overlay's problem line goes.
     void ReadSucceeded();
@@ -75,6 +77,7 @@ private:
     engine::GameObject* loadingScreen_;
     const PromotionLoader& promotion_;
     int failedReads_ = 0;
+    engine::RepeatedError readErrors_;
 };
 
 }  // namespace economy

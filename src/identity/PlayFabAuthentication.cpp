@@ -152,6 +152,7 @@ void PlayFabAuthentication::LoginWithDeviceID() {
 
 void PlayFabAuthentication::SignInSucceeded(const backend::LoginResult& result) {
     failedAttempts_ = 0;
+    signInErrors_.Flush();
     if (auto* overlay = OverlayOf(loadingScreen)) overlay->ClearProblem();
     if (loginPanel) loginPanel->SetActive(false);
     IsLoggedOnPlayFab = true;
@@ -164,14 +165,20 @@ void PlayFabAuthentication::SendGuestName(const std::string& name, const std::st
         [this, playFabId, alive = Alive()](const backend::UpdateUserTitleDisplayNameResult& reply) {
             if (!alive()) return;
             failedNameUpdates_ = 0;
+            nameErrors_.Flush();
             if (auto* overlay = OverlayOf(loadingScreen)) overlay->ClearProblem();
             GlobalValues::Instance()->session.Begin(playFabId, reply.DisplayName);
         },
         [this, name, playFabId, alive = Alive()](const platform::ServiceError& error) {
             if (!alive()) return;
             // Without a name the player has no document: try again rather than leave the overlay up.
-            engine::LogError("guest name update failed: " + FormatPlayFabError(&error));
-            const float delay = RetryPolicy::Delay(++failedNameUpdates_);
+            nameErrors_.Log("guest name update failed: " + FormatPlayFabError(&error));
+            if (RetryPolicy::GiveUp(engine(), kNameProblem, ++failedNameUpdates_, error)) {
+                if (auto* overlay = OverlayOf(loadingScreen))
+                    overlay->ShowProblem(RetryPolicy::GaveUpMessage(kNameProblem));
+                return;
+            }
+            const float delay = RetryPolicy::Delay(failedNameUpdates_);
             if (auto* overlay = OverlayOf(loadingScreen))
                 overlay->ShowProblem(RetryPolicy::Message(kNameProblem, delay));
             StartCoroutine(RetryGuestName(name, playFabId, delay));
@@ -184,7 +191,7 @@ engine::Routine PlayFabAuthentication::RetryGuestName(std::string name, std::str
 }
 
 void PlayFabAuthentication::SignInFailed(const platform::ServiceError& error, bool returning) {
-    PlayFabErrorCallback(error);
+    signInErrors_.Log(FormatPlayFabError(&error));
     if (returning && error.code == platform::ErrorCode::NotFound) {
         // The device was signed in before but its account is gone (a lost device id, a wiped backend):
         // the player is told before starting again as a new guest, never left to find an empty account.
@@ -193,7 +200,12 @@ void PlayFabAuthentication::SignInFailed(const platform::ServiceError& error, bo
         LoginWithDeviceID();
         return;
     }
-    const float delay = RetryPolicy::Delay(++failedAttempts_);
+    if (RetryPolicy::GiveUp(engine(), kSignInProblem, ++failedAttempts_, error)) {
+        if (auto* overlay = OverlayOf(loadingScreen))
+            overlay->ShowProblem(RetryPolicy::GaveUpMessage(kSignInProblem));
+        return;
+    }
+    const float delay = RetryPolicy::Delay(failedAttempts_);
     if (auto* overlay = OverlayOf(loadingScreen))
         overlay->ShowProblem(RetryPolicy::Message(kSignInProblem, delay));
     StartCoroutine(RetrySignIn(returning, delay));

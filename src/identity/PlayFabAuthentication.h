@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/Log.h"
 #include "engine/core/SingleInstance.h"
 #include "platform/backend/BackendTypes.h"
 #include "platform/common/Outcome.h"
@@ -99,7 +100,8 @@ public:
     // "Guest" and five digits, from 10000 up to but not including 99999.
     static std::string MakeGuestName(unsigned randomBits);
 
-    // How many sign-in attempts have failed in a row (the overlay says so and the sign-in tries again).
+    // How many sign-in attempts have failed in a row (the overlay says so and the sign-in tries again,
+    // within the retry policy's bounds).
     int FailedAttempts() const { return failedAttempts_; }
 
 private:
@@ -119,6 +121,8 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int failedAttempts_ = 0;
     int failedNameUpdates_ = 0;
+    engine::RepeatedError signInErrors_;
+    engine::RepeatedError nameErrors_;
 };
 
 }  // namespace identity

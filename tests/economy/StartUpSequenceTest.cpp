@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "EconomyJobs.h"
+#include "economy/RetryPolicy.h"
+#include "engine/LogCapture.h"
 
 namespace economy::testing {
 namespace {
@@ -35,6 +37,39 @@ TEST_F(StartUpSequenceTest, AFailedReadIsTriedAgainOnTheRealClockWithALongerWait
     EXPECT_EQ(overlay.Problem(), "");
     startUp.RetryRead(StartUpSequence::Step::Store, Unavailable(), again);
     EXPECT_EQ(overlay.Problem(), "Cannot load the store. Trying again in 1 s...");
+}
+
+// A headless run has nobody to wait for: a read that keeps failing used to be tried every 15 s for good
+// (the autoplay bot never finished). Now the eighth failure in a row, a minute of waiting on, ends the
+// run with status 1 and says why, once.
+TEST_F(StartUpSequenceTest, AHeadlessRunGivesUpAReadThatKeepsFailing) {
+    engine::testing::LogCapture log;
+    int tries = 0;
+    std::function<void()> readAgain = [&] {
+        ++tries;
+        startUp.RetryRead(StartUpSequence::Step::PlayerData, Unavailable(), readAgain);
+    };
+    startUp.RetryRead(StartUpSequence::Step::PlayerData, Unavailable(), readAgain);
+    ASSERT_TRUE(RunUntil([this] { return engine_.QuitRequested(); }, 60 * 70));
+    EXPECT_EQ(tries, RetryPolicy::kHeadlessAttempts - 1);
+    EXPECT_EQ(engine_.ExitStatus(), RetryPolicy::kGaveUpStatus);
+    EXPECT_EQ(overlay.Problem(), "Cannot load your player data. Not trying again.");
+    EXPECT_EQ(log.CountContaining("Giving up (8 failures in a row): service down"), 1);
+    EXPECT_EQ(log.CountContaining("service down"), 2) << "the failure once, then the giving up";
+}
+
+// A store that cannot be opened will not open by waiting: no retry, the run ends at once.
+TEST_F(StartUpSequenceTest, AReadFromAStoreThatCannotOpenIsNotTriedAgain) {
+    int tries = 0;
+    startUp.RetryRead(
+        StartUpSequence::Step::Store,
+        platform::ServiceError::Make(platform::ErrorCode::StoreUnusable, "documents.sqlite: gone"),
+        [&tries] { ++tries; });
+    EXPECT_TRUE(engine_.QuitRequested());
+    EXPECT_EQ(engine_.ExitStatus(), RetryPolicy::kGaveUpStatus);
+    EXPECT_EQ(overlay.Problem(), "Cannot load the store. Not trying again.");
+    RunFrames(120);
+    EXPECT_EQ(tries, 0);
 }
 
 }  // namespace

@@ -163,7 +163,8 @@ TEST_F(PlayFabAuthenticationTest, AFailingSignInSaysSoOnTheOverlayAndTriesAgain)
     EXPECT_GE(game.Auth().FailedAttempts(), 3);
     EXPECT_NE(game.Auth().loadingScreen->GetComponent<panels::LoadingOverlay>()->Problem(), "");
     EXPECT_FALSE(game.Engine().settings().HasKey("LoginWithDevice"));
-    EXPECT_GE(log.CountContaining("PlayFabErrorCallback => service unavailable"), 3);
+    EXPECT_EQ(log.CountContaining("PlayFabErrorCallback => service unavailable"), 1)
+        << "a failure that repeats is logged once, its repeats only counted";
     for (const std::string& line : log.Lines()) EXPECT_EQ(line.find(game.Auth().deviceId), std::string::npos);
 }
 

@@ -82,8 +82,14 @@ public:
     bool PollEvents();
     bool SaveScreenshot(const std::string& pngPath);
 
-    void Quit() { quitRequested_ = true; }
+    // Ends the run after this frame; `exitStatus` is what the program answers (the first failing one
+    // stands when several parts quit).
+    void Quit(int exitStatus = 0) {
+        quitRequested_ = true;
+        if (exitStatus_ == 0) exitStatus_ = exitStatus;
+    }
     bool QuitRequested() const { return quitRequested_; }
+    int ExitStatus() const { return exitStatus_; }
 
 private:
     void FixedSteps();
@@ -99,6 +105,7 @@ private:
     std::unique_ptr<Scene> scene_;
     double accumulator_ = 0.0;
     bool quitRequested_ = false;
+    int exitStatus_ = 0;
 };
 
 }  // namespace engine

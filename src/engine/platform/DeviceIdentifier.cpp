@@ -13,6 +13,8 @@
 #include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/storage/OwnerOnly.h"
+#include "engine/storage/SetAside.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace engine {
@@ -50,6 +52,12 @@ std::string Install(const std::filesystem::path& dataDir, const std::string& val
     const auto file = dataDir / DeviceIdentifier::kFileName;
     std::error_code ignored;
     std::filesystem::create_directories(dataDir, ignored);
+    // Nothing can be linked or renamed over a folder in the file's place: it is kept aside, as a damaged
+    // store file is.
+    if (std::filesystem::exists(file, ignored) && !std::filesystem::is_regular_file(file, ignored)) {
+        if (const auto aside = SetAside(file, ignored))
+            LogError("device id: " + file.string() + " is not a file; set aside as " + aside->string());
+    }
     const auto temporary =
         dataDir / (std::string(DeviceIdentifier::kFileName) + ".tmp." + std::to_string(::getpid()));
     if (!WriteDurably(temporary, value)) {
@@ -115,6 +123,8 @@ std::string DeviceIdentifier::Generate() {
 
 DeviceIdentifier::DeviceIdentifier(const std::filesystem::path& dataDir, SettingsStore& settings) {
     const auto file = dataDir / kFileName;
+    // A file left readable by others, or made unreadable to us, is put back to owner-only before reading.
+    NarrowToOwner(file);
     const auto stored = ReadId(file);
     const std::string copy = Normalised(settings.GetString(kSettingsKey, ""));
     if (stored && IsWellFormed(*stored)) {

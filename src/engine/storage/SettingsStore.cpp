@@ -3,13 +3,14 @@
 #include <sqlite3.h>
 
 #include <climits>
-#include <ctime>
 #include <set>
 #include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/storage/OwnerOnly.h"
+#include "engine/storage/SetAside.h"
 
 namespace engine {
 
@@ -121,6 +122,8 @@ SettingsStore::~SettingsStore() { Close(); }
 
 SettingsStore::Opening SettingsStore::OpenFile(const std::filesystem::path& file) {
     Close();
+    // The settings keep a copy of the device id, the player's one credential.
+    MakeOwnerOnly(file);
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         LogError("Settings: cannot open " + Quote(file) + ": " +
@@ -164,23 +167,14 @@ bool SettingsStore::OpenMemory() {
 // Keeps the unusable file (and its journal) under a new name, so whatever it held can still be looked
 // at, and frees the name for a fresh store.
 void SettingsStore::SetAside(const std::filesystem::path& file) const {
-    const std::string stamp = ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
-    std::filesystem::path aside = file.string() + stamp;
     std::error_code error;
-    for (int n = 1; std::filesystem::exists(aside, error); ++n)
-        aside = file.string() + stamp + "-" + std::to_string(n);
-    std::filesystem::rename(file, aside, error);
-    if (error) {
+    const auto aside = engine::SetAside(file, error);
+    if (!aside) {
         LogError("Settings: cannot set " + Quote(file) + " aside (" + error.message() + ")");
         return;
     }
-    LogError("Settings: " + Quote(file) + " set aside as " + Quote(aside) + "; starting with empty settings");
-    for (const char* companion : {"-wal", "-journal"}) {
-        const std::filesystem::path from = file.string() + companion;
-        if (std::filesystem::exists(from, error))
-            std::filesystem::rename(from, aside.string() + companion, error);
-    }
-    std::filesystem::remove(file.string() + "-shm", error);
+    LogError("Settings: " + Quote(file) + " set aside as " + Quote(*aside) +
+             "; starting with empty settings");
 }
 
 void SettingsStore::Close() {

@@ -1,35 +1,12 @@
 #include "platform/accounts/AccountDatabase.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
-
 #include "platform/accounts/RandomHex.h"
 #include "platform/common/SqliteStatement.h"
 
 namespace platform::accounts {
-namespace {
-
-// SQLite makes its write-ahead log and shared-memory files with the rights of the database file, so
-// creating (or narrowing) that file first keeps all three private to their owner.
-const std::filesystem::path& OwnerOnly(const std::filesystem::path& file) {
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot create " + file.string());
-    const int narrowed = ::fchmod(fd, S_IRUSR | S_IWUSR);
-    const int error = errno;
-    ::close(fd);
-    if (narrowed != 0)
-        throw std::system_error(error, std::generic_category(), "cannot protect " + file.string());
-    return file;
-}
-
-}  // namespace
 
 AccountDatabase::AccountDatabase(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout)
-    : connection_(OwnerOnly(file), busyTimeout) {
+    : connection_(file, busyTimeout) {
     ImmediateTransaction schema(connection_);
     connection_.Execute(
         "CREATE TABLE IF NOT EXISTS accounts ("

@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "engine/core/Log.h"
+#include "platform/common/OpenOrSetAside.h"
 
 namespace platform::accounts {
 namespace {
@@ -18,7 +19,9 @@ EmbeddedAccountService::EmbeddedAccountService(engine::MainThreadQueue& queue, O
     clock_ = options.clock;
     try {
         std::filesystem::create_directories(options.dataDir);
-        database_ = std::make_unique<AccountDatabase>(options.dataDir / kFileName);
+        const auto file = options.dataDir / kFileName;
+        database_ = OpenOrSetAside(file, "account service",
+                                   [&file] { return std::make_unique<AccountDatabase>(file); });
         server_ =
             std::make_unique<AccountServer>(*database_, options.clock, std::move(options.socialTokenCheck));
         // The worker has no job yet, so reading here races with nothing.
@@ -39,7 +42,7 @@ EmbeddedAccountService::~EmbeddedAccountService() = default;
 
 std::optional<ServiceError> EmbeddedAccountService::Unopened() const {
     if (server_) return std::nullopt;
-    return ServiceError::Make(ErrorCode::Unavailable, openError_);
+    return ServiceError::Make(ErrorCode::StoreUnusable, openError_);
 }
 
 std::optional<AccountUser> EmbeddedAccountService::CurrentUser() const { return session_->user; }

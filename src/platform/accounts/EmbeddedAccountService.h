@@ -18,8 +18,9 @@ namespace platform::accounts {
 // The account service kept on this machine: a client holding the current user and its tokens, in front
 // of an AccountServer on `<data>/accounts.sqlite`. Requests run on the worker thread and answer through
 // the main-thread queue. The device's refresh token is kept in the file, so the current user survives
-// a restart; its ID token does not, and the first call after a start fetches a new one. When the file
-// cannot be opened the reason is logged and every call fails as Unavailable.
+// a restart; its ID token does not, and the first call after a start fetches a new one. A damaged file is
+// set aside and a fresh one made; when none can be opened at all the reason is logged and every call
+// fails as StoreUnusable.
 class EmbeddedAccountService : public AccountService {
 public:
     static constexpr const char* kFileName = "accounts.sqlite";

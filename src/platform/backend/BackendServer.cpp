@@ -50,8 +50,10 @@ Outcome<T> BackendServer::Guarded(Body&& body) {
     try {
         return body();
     } catch (const SqliteError& error) {
-        return ServiceError::Make(error.Busy() ? ErrorCode::Unavailable : ErrorCode::Internal,
-                                  std::string("backend storage: ") + error.what());
+        const ErrorCode code = error.Busy()      ? ErrorCode::Unavailable
+                               : error.Damaged() ? ErrorCode::StoreUnusable
+                                                 : ErrorCode::Internal;
+        return ServiceError::Make(code, std::string("backend storage: ") + error.what());
     }
 }
 

@@ -1,14 +1,17 @@
 #include "platform/backend/EmbeddedGameBackend.h"
 
 #include "engine/core/Log.h"
+#include "platform/common/OpenOrSetAside.h"
 
 namespace platform::backend {
 
 EmbeddedGameBackend::EmbeddedGameBackend(engine::MainThreadQueue& queue, Options options) : worker_(queue) {
     try {
         std::filesystem::create_directories(options.dataDir);
-        server_ = std::make_unique<BackendServer>(
-            BackendServer::Options{options.dataDir, options.titleId, std::move(options.facebook)});
+        const BackendServer::Options serverOptions{options.dataDir, options.titleId,
+                                                   std::move(options.facebook)};
+        server_ = OpenOrSetAside(options.dataDir / BackendServer::kFileName, "game backend",
+                                 [&serverOptions] { return std::make_unique<BackendServer>(serverOptions); });
     } catch (const std::exception& error) {
         openError_ = std::string("game backend unavailable: ") + error.what();
         engine::LogError(openError_);
@@ -22,7 +25,7 @@ void EmbeddedGameBackend::Call(Operation<T, Request> operation, const Request& r
                                SuccessCallback<T> onSuccess, FailureCallback onFailure) {
     worker_.Submit<T>(
         [this, operation, request, ticket = session_->ticket]() -> Outcome<T> {
-            if (!server_) return ServiceError::Make(ErrorCode::Unavailable, openError_);
+            if (!server_) return ServiceError::Make(ErrorCode::StoreUnusable, openError_);
             return (server_.get()->*operation)(ticket, request);
         },
         std::move(onSuccess), std::move(onFailure));
@@ -33,7 +36,7 @@ void EmbeddedGameBackend::SignIn(SignInOperation<Request> operation, const Reque
                                  SuccessCallback<LoginResult> onSuccess, FailureCallback onFailure) {
     worker_.Submit<LoginResult>(
         [this, operation, request]() -> Outcome<LoginResult> {
-            if (!server_) return ServiceError::Make(ErrorCode::Unavailable, openError_);
+            if (!server_) return ServiceError::Make(ErrorCode::StoreUnusable, openError_);
             return (server_.get()->*operation)(request);
         },
         [session = session_, onSuccess = std::move(onSuccess)](const LoginResult& result) {

@@ -14,8 +14,8 @@ namespace platform::backend {
 // The game backend kept on this machine: a client holding its session, in front of a BackendServer on
 // `<data>/backend.sqlite`. Requests run on the worker thread and answer through the main-thread queue.
 // The session ticket is taken when a call is made, so a call made before a sign-in's reply arrived is
-// refused as a real client would refuse it. When the account file cannot be opened the reason is
-// logged and every call fails as Unavailable.
+// refused as a real client would refuse it. A damaged account file is set aside and a fresh one made;
+// when none can be opened at all the reason is logged and every call fails as StoreUnusable.
 class EmbeddedGameBackend : public GameBackend {
 public:
     struct Options {

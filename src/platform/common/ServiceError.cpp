@@ -18,6 +18,8 @@ std::string_view ErrorCodeName(ErrorCode code) {
             return "Aborted";
         case ErrorCode::Internal:
             return "Internal";
+        case ErrorCode::StoreUnusable:
+            return "StoreUnusable";
     }
     return "Unknown";
 }

@@ -8,15 +8,20 @@
 namespace platform {
 
 // What kind of failure a service call met. Callers mostly just log the message; the code lets tests and
-// the few callers that care (a refused link, a missing document) tell failures apart.
+// the few callers that care (a refused link, a missing document, a store that will never open) tell
+// failures apart.
 enum class ErrorCode {
     NotAuthenticated,
     InvalidArgument,
     NotFound,
     AlreadyExists,
+    // The service could not answer this time (busy, unreachable); the same call may go through later.
     Unavailable,
     Aborted,
     Internal,
+    // The service's store cannot be opened or is damaged beyond use: no call will go through this run,
+    // so trying again is pointless.
+    StoreUnusable,
 };
 
 std::string_view ErrorCodeName(ErrorCode code);
@@ -29,6 +34,8 @@ struct ServiceError {
     std::map<std::string, std::vector<std::string>> ErrorDetails;
 
     static ServiceError Make(ErrorCode code, std::string message);
+    // Whether the same call can never go through this run, however often it is tried.
+    bool Permanent() const { return code == ErrorCode::StoreUnusable; }
 };
 
 }  // namespace platform

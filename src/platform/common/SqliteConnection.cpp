@@ -1,9 +1,13 @@
 #include "platform/common/SqliteConnection.h"
 
+#include "engine/storage/OwnerOnly.h"
+
 namespace platform {
 
-SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout)
+SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout,
+                                   Synchronous synchronous)
     : file_(file) {
+    engine::MakeOwnerOnly(file);
     const int opened = sqlite3_open_v2(
         file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (opened != SQLITE_OK) {
@@ -12,11 +16,40 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::chron
         db_ = nullptr;
         throw SqliteError(opened, "cannot open " + file.string() + ": " + message);
     }
+    try {
+        SetUp(busyTimeout, synchronous);
+    } catch (...) {
+        // The destructor does not run for a constructor that throws.
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw;
+    }
+}
+
+void SqliteConnection::SetUp(std::chrono::milliseconds busyTimeout, Synchronous synchronous) {
     sqlite3_extended_result_codes(db_, 1);
     Check(sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count())), "set busy timeout");
     Execute("PRAGMA journal_mode=WAL");
-    Execute("PRAGMA synchronous=NORMAL");
+    Execute(synchronous == Synchronous::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     Execute("PRAGMA foreign_keys=ON");
+    QuickCheck();
+}
+
+// Reads every page once; for the few pages a player's files hold that costs well under a millisecond.
+void SqliteConnection::QuickCheck() {
+    sqlite3_stmt* statement = nullptr;
+    Check(sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &statement, nullptr), "prepare the quick check");
+    const int step = sqlite3_step(statement);
+    std::string verdict;
+    if (step == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        verdict = text ? text : "";
+    }
+    sqlite3_finalize(statement);
+    if (step != SQLITE_ROW) Check(step, "quick check");
+    if (verdict != "ok")
+        throw SqliteError(SQLITE_CORRUPT,
+                          file_.filename().string() + ": damaged (quick check: " + verdict + ")");
 }
 
 SqliteConnection::~SqliteConnection() { sqlite3_close_v2(db_); }

@@ -43,8 +43,9 @@ std::optional<std::string> FindUnstorable(const DocMap& map) {
 
 }  // namespace
 
-DocumentStore::DocumentStore(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout)
-    : connection_(file, busyTimeout) {
+DocumentStore::DocumentStore(const std::filesystem::path& file, std::chrono::milliseconds busyTimeout,
+                             Synchronous synchronous)
+    : connection_(file, busyTimeout, synchronous) {
     ImmediateTransaction schema(connection_);
     connection_.Execute(
         "CREATE TABLE IF NOT EXISTS documents ("
@@ -62,7 +63,9 @@ Outcome<T> DocumentStore::Guarded(const std::string& collection, const std::stri
     try {
         return body();
     } catch (const SqliteError& error) {
-        const ErrorCode code = error.Busy() ? ErrorCode::Unavailable : ErrorCode::Internal;
+        const ErrorCode code = error.Busy()      ? ErrorCode::Unavailable
+                               : error.Damaged() ? ErrorCode::StoreUnusable
+                                                 : ErrorCode::Internal;
         return ServiceError::Make(code, "document " + Where(collection, id) + ": " + error.what());
     } catch (const DocFormatError& error) {
         return ServiceError::Make(

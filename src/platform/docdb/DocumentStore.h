@@ -20,10 +20,12 @@ namespace platform::docdb {
 class DocumentStore {
 public:
     static constexpr int kMaxTransactionAttempts = 5;
+    static constexpr std::chrono::milliseconds kBusyTimeout{5000};
 
     // Throws SqliteError when the file cannot be opened or set up.
     explicit DocumentStore(const std::filesystem::path& file,
-                           std::chrono::milliseconds busyTimeout = std::chrono::milliseconds(5000));
+                           std::chrono::milliseconds busyTimeout = kBusyTimeout,
+                           Synchronous synchronous = Synchronous::Full);
 
     Outcome<DocumentSnapshot> Get(const std::string& collection, const std::string& id);
     Outcome<EmptyResult> Set(const std::string& collection, const std::string& id, const DocMap& data,

@@ -1,6 +1,7 @@
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
 
 #include "engine/core/Log.h"
+#include "platform/common/OpenOrSetAside.h"
 #include "platform/docdb/DocumentSeeder.h"
 
 namespace platform::docdb {
@@ -10,7 +11,9 @@ EmbeddedDocumentDatabase::EmbeddedDocumentDatabase(engine::MainThreadQueue& queu
     const auto file = options.dataDir / kFileName;
     try {
         std::filesystem::create_directories(options.dataDir);
-        store_ = std::make_unique<DocumentStore>(file);
+        store_ = OpenOrSetAside(file, "document database", [&file, &options] {
+            return std::make_unique<DocumentStore>(file, DocumentStore::kBusyTimeout, options.synchronous);
+        });
     } catch (const std::exception& error) {
         openError_ = std::string("document database unavailable: ") + error.what();
         engine::LogError(openError_);
@@ -26,7 +29,7 @@ template <class T, class Body>
 void EmbeddedDocumentDatabase::Call(Body body, SuccessCallback<T> onSuccess, FailureCallback onFailure) {
     worker_.Submit<T>(
         [this, body = std::move(body)]() -> Outcome<T> {
-            if (!store_) return ServiceError::Make(ErrorCode::Unavailable, openError_);
+            if (!store_) return ServiceError::Make(ErrorCode::StoreUnusable, openError_);
             return body(*store_);
         },
         std::move(onSuccess), std::move(onFailure));

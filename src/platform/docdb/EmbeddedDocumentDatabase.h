@@ -15,8 +15,8 @@ namespace platform::docdb {
 
 // The document database kept on this machine, in `<data>/documents.sqlite`. Calls run on this object's
 // worker thread and answer through the main-thread queue. Several objects, threads or game processes
-// may use one data folder at once. When the file cannot be opened the reason is logged and every call
-// fails as Unavailable, so the game carries on offline.
+// may use one data folder at once. A damaged file is set aside and a fresh one made (and seeded); when
+// none can be opened at all the reason is logged and every call fails as StoreUnusable.
 class EmbeddedDocumentDatabase : public DocumentDatabase {
 public:
     static constexpr const char* kFileName = "documents.sqlite";
@@ -26,6 +26,8 @@ public:
         std::filesystem::path assetsDir = PILLARHOP_ASSETS_DIR;
         // Seeded on open into a folder that never had them; unset: DocumentSeeder::DefaultSeedFiles.
         std::optional<std::vector<std::filesystem::path>> seedFiles;
+        // Full for the player's data; Normal only to measure what that costs.
+        Synchronous synchronous = Synchronous::Full;
     };
 
     EmbeddedDocumentDatabase(engine::MainThreadQueue& queue, const Options& options);

@@ -53,17 +53,27 @@ TEST_F(DeviceIdentifierTest, TheFileIsReadLeniently) {
          std::vector<std::string>{id + "\r\n", " " + id, "0123456789ABCDEF0123456789ABCDEF", id + "\n\n"}) {
         WriteFile(text);
         settings.DeleteAll();
+        std::filesystem::permissions(File(), std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::others_read);
         const DeviceIdentifier read(dir.Path(), settings);
         EXPECT_EQ(read.Value(), id) << '"' << text << '"';
         EXPECT_EQ(read.GetOrigin(), DeviceIdentifier::Origin::Stored);
+        struct stat info {};
+        ASSERT_EQ(::stat(File().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << "a file others may read is narrowed to its owner";
     }
 }
 
 TEST_F(DeviceIdentifierTest, ALostOrDamagedFileIsRestoredFromTheSettingsCopy) {
     const std::string id = DeviceIdentifier(dir.Path(), settings).Value();
-    for (const std::string damage : {"deleted", "", "short", "ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ"}) {
+    for (const std::string damage :
+         {"deleted", "", "short", "ZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZZ", "a folder"}) {
         if (damage == "deleted") {
             std::filesystem::remove(File());
+        } else if (damage == "a folder") {
+            std::filesystem::remove(File());
+            std::filesystem::create_directories(File() / "inside");
         } else {
             WriteFile(damage);
         }

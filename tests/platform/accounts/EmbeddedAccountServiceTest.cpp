@@ -119,14 +119,15 @@ TEST_F(EmbeddedAccountServiceTest, ASignOutWhileASignInIsUnderWayWins) {
     EXPECT_FALSE(restarted.CurrentUser());
 }
 
-TEST_F(EmbeddedAccountServiceTest, AnAccountFileThatCannotBeOpenedMakesCallsFailUnavailable) {
+TEST_F(EmbeddedAccountServiceTest, AnAccountFileThatCannotBeOpenedMakesEveryCallFailForGood) {
     const auto notAFolder = dir.Path() / "plain-file";
     std::ofstream(notAFolder) << "x";
     EmbeddedAccountService service(queue, {notAFolder, nullptr, nullptr});
     EXPECT_FALSE(service.CurrentUser());
     auto answer = SignIn(service);
     ASSERT_TRUE(answer.error);
-    EXPECT_EQ(answer.error->code, ErrorCode::Unavailable);
+    EXPECT_EQ(answer.error->code, ErrorCode::StoreUnusable);
+    EXPECT_TRUE(answer.error->Permanent());
     EXPECT_NE(answer.error->ErrorMessage.find("account service unavailable"), std::string::npos);
 }
 

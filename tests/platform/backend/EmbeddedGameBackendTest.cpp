@@ -27,13 +27,14 @@ protected:
     engine::MainThreadQueue queue;
 };
 
-TEST_F(EmbeddedGameBackendTest, AnAccountFileThatCannotBeOpenedMakesCallsFailUnavailable) {
+TEST_F(EmbeddedGameBackendTest, AnAccountFileThatCannotBeOpenedMakesEveryCallFailForGood) {
     const auto notAFolder = dir.Path() / "plain-file";
     std::ofstream(notAFolder) << "x";
     EmbeddedGameBackend backend(queue, {notAFolder, kTitle});
     auto answer = SignIn(backend);
     ASSERT_TRUE(answer.error);
-    EXPECT_EQ(answer.error->code, ErrorCode::Unavailable);
+    EXPECT_EQ(answer.error->code, ErrorCode::StoreUnusable);
+    EXPECT_TRUE(answer.error->Permanent());
     EXPECT_NE(answer.error->ErrorMessage.find("game backend unavailable"), std::string::npos);
 }
 

@@ -140,7 +140,7 @@ TEST_F(EmbeddedDocumentDatabaseTest, AssetAddressesAreEscapedFileAddresses) {
     EXPECT_EQ(seeder.AssetAddress("clips/promo 1#.mp4"), "file:///tmp/my%20assets/clips/promo%201%23.mp4");
 }
 
-TEST_F(EmbeddedDocumentDatabaseTest, AFolderThatCannotHoldTheFileMakesEveryCallFailUnavailable) {
+TEST_F(EmbeddedDocumentDatabaseTest, AFolderThatCannotHoldTheFileMakesEveryCallFailForGood) {
     const auto notAFolder = dir.Path() / "plain-file";
     WriteFile(notAFolder, "x");
     EmbeddedDocumentDatabase database(queue, {notAFolder, PILLARHOP_ASSETS_DIR, {}});
@@ -148,7 +148,8 @@ TEST_F(EmbeddedDocumentDatabaseTest, AFolderThatCannotHoldTheFileMakesEveryCallF
         database.Get("Catalog", "Items", onSuccess, onFailure);
     });
     ASSERT_TRUE(answer.error);
-    EXPECT_EQ(answer.error->code, ErrorCode::Unavailable);
+    EXPECT_EQ(answer.error->code, ErrorCode::StoreUnusable);
+    EXPECT_TRUE(answer.error->Permanent());
     EXPECT_NE(answer.error->ErrorMessage.find("document database unavailable"), std::string::npos);
 }
 
