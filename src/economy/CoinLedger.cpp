@@ -84,13 +84,10 @@ CoinChange CoinLedger::Spend(const platform::docdb::DocumentSnapshot& snapshot, 
     return Apply(change, -price);
 }
 
-TransactionDecision CoinLedger::Decision(const CoinChange& change, const DocMap& alongside) {
+TransactionDecision CoinLedger::Decision(const CoinChange& change) {
     if (change.verdict != CoinVerdict::Changed)
         return TransactionDecision::Abort(CoinVerdictText(change.verdict));
-    DocMap fields{{kField, DocValue(std::to_string(change.after))}};
-    if (alongside.empty()) return TransactionDecision::Update(std::move(fields));
-    for (const auto& [name, value] : alongside) fields[name] = value;
-    return TransactionDecision::Merge(std::move(fields));
+    return TransactionDecision::Update(DocMap{{kField, DocValue(std::to_string(change.after))}});
 }
 
 }  // namespace economy

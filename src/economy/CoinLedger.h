@@ -40,10 +40,7 @@ public:
     static CoinChange Spend(const platform::docdb::DocumentSnapshot& snapshot, std::int64_t price);
 
     // The transaction's write for a change: an update of "TotalCoin" alone, or an abort naming why.
-    // The write of a changed balance; `alongside` (a purchase record) is merged in the same write, so
-    // coins are never spent without the item they paid for.
-    static platform::docdb::TransactionDecision Decision(const CoinChange& change,
-                                                         const platform::docdb::DocMap& alongside = {});
+    static platform::docdb::TransactionDecision Decision(const CoinChange& change);
 };
 
 }  // namespace economy

@@ -32,18 +32,25 @@ PlayerDocument::PlayerDocument(platform::docdb::DocumentDatabase& db, StartUpSeq
 
 std::string PlayerDocument::DocumentId() { return GlobalValues::Instance()->session.DocumentId(); }
 
+// The record is written only to a document that is still missing when the creation commits: another
+// game on the folder may have created it, and spent or earned on it, since this one's read found none.
 void PlayerDocument::SetPlayerData() {
     std::optional<std::string> socialName;
     if (socialUserName_ && !socialUserName_().empty()) socialName = socialUserName_();
     copies_.data = FirebaseData::NewPlayer(socialName, GlobalValues::Instance()->session.myPlayfabId());
-    db_.Set(
-        kCollection, DocumentId(), copies_.data.ToDocument(), platform::docdb::SetOptions::Merge,
-        [this, alive = alive_.Watch()](const platform::EmptyResult&) {
-            if (!alive()) return;
-            engine::LogInfo("set data set to firebase");
-            readInventory_();
-            GetCoin();
+    auto created = [this, alive = alive_.Watch()](const DocumentSnapshot&) {
+        if (!alive()) return;
+        engine::LogInfo("set data set to firebase");
+        readInventory_();
+        GetCoin();
+    };
+    db_.RunTransaction(
+        kCollection, DocumentId(),
+        [record = copies_.data.ToDocument()](const DocumentSnapshot& snapshot) {
+            if (snapshot.exists) return platform::docdb::TransactionDecision::Keep();
+            return platform::docdb::TransactionDecision::Overwrite(record);
         },
+        created,
         [this, alive = alive_.Watch()](const platform::ServiceError& error) {
             if (!alive()) return;
             engine::LogError("this is faulted " + error.ErrorMessage);
@@ -134,16 +141,15 @@ void PlayerDocument::ShowBalance(const DocumentSnapshot& snapshot) {
         if (label) label->text = *record.TotalCoin;
 }
 
-void PlayerDocument::ChangeCoins(bool spend, std::int64_t amount, CoinsChanged done,
-                                 platform::docdb::DocMap alongside) {
+void PlayerDocument::ChangeCoins(std::int64_t amount, CoinsChanged done) {
     // The decision runs on the service's thread, possibly more than once; the last attempt's verdict is
     // the one that committed or aborted, and it is read only after the reply arrives.
     auto verdict = std::make_shared<CoinChange>();
     db_.RunTransaction(
         kCollection, DocumentId(),
-        [verdict, spend, amount, alongside = std::move(alongside)](const DocumentSnapshot& snapshot) {
-            *verdict = spend ? CoinLedger::Spend(snapshot, amount) : CoinLedger::Add(snapshot, amount);
-            return CoinLedger::Decision(*verdict, alongside);
+        [verdict, amount](const DocumentSnapshot& snapshot) {
+            *verdict = CoinLedger::Add(snapshot, amount);
+            return CoinLedger::Decision(*verdict);
         },
         [verdict, done, alive = alive_.Watch()](const DocumentSnapshot& committed) {
             if (alive()) done(*verdict, &committed, nullptr);
@@ -161,24 +167,22 @@ void PlayerDocument::AddCash(const std::string& currId, int curramt) {
         engine::LogWarning("AddCash: '" + currId + "' is no currency of the wallet; nothing added");
         return;
     }
-    ChangeCoins(false, curramt,
-                [this, curramt](const CoinChange& change, const DocumentSnapshot* committed,
-                                const platform::ServiceError* failure) {
-                    if (committed) {
-                        engine::LogInfo("added " + std::to_string(curramt) +
-                                        " coins: " + std::to_string(change.before) + " -> " +
-                                        std::to_string(change.after));
-                        ShowBalance(*committed);
-                        return;
-                    }
-                    if (failure) {
-                        engine::LogError(Faulted(*failure));
-                    } else {
-                        engine::LogError("AddCash of " + std::to_string(curramt) +
-                                         " refused, nothing written: " + CoinVerdictText(change.verdict));
-                    }
-                    GetCoin();
-                });
+    ChangeCoins(curramt, [this, curramt](const CoinChange& change, const DocumentSnapshot* committed,
+                                         const platform::ServiceError* failure) {
+        if (committed) {
+            engine::LogInfo("added " + std::to_string(curramt) + " coins: " + std::to_string(change.before) +
+                            " -> " + std::to_string(change.after));
+            ShowBalance(*committed);
+            return;
+        }
+        if (failure) {
+            engine::LogError(Faulted(*failure));
+        } else {
+            engine::LogError("AddCash of " + std::to_string(curramt) +
+                             " refused, nothing written: " + CoinVerdictText(change.verdict));
+        }
+        GetCoin();
+    });
 }
 
 }  // namespace economy

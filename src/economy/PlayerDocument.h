@@ -28,8 +28,8 @@ class StartUpSequence;
 // The player document, the store of record for coins, best score and owned items: created for a new
 // player, read at start-up and after another part's write, and shown through `data`, the coin and
 // trophy labels and the globals' copies, which only ever show what was stored. Every change of the
-// balance is one transaction on the stored "TotalCoin", decided by CoinLedger from the stored text;
-// ChangeCoins is the one way to make it, a purchase included (its record rides in the same write).
+// balance is one transaction on the stored "TotalCoin", decided by CoinLedger from the stored value (a
+// purchase is one too, made by the store with the price list read in the same transaction).
 //
 // A plain object owned by AssetsManager: it answers replies and has no frame calls. What a new document
 // leads to, the read of the player's bottles, belongs to the store, which itself spends through this
@@ -66,20 +66,19 @@ public:
     // Whether the document has been read in this run.
     bool PlayerDataLoaded() const { return playerDataLoaded_; }
 
-    // `committed` is the stored document after a change went through; `failure` the service's error
-    // when the change could not be tried. Neither: the change was refused (see the verdict).
-    using CoinsChanged =
-        std::function<void(const CoinChange&, const platform::docdb::DocumentSnapshot* committed,
-                           const platform::ServiceError* failure)>;
-    // Adds `amount`, or spends it when `spend`, in one transaction with `alongside` merged into the
-    // same write.
-    void ChangeCoins(bool spend, std::int64_t amount, CoinsChanged done,
-                     platform::docdb::DocMap alongside = {});
     // Shows the balance of a stored document on the labels and in the globals.
     void ShowBalance(const platform::docdb::DocumentSnapshot& snapshot);
 
 private:
     enum class Load { StartUp, Refresh };
+
+    // `committed` is the stored document after a change went through; `failure` the service's error
+    // when the change could not be tried. Neither: the change was refused (see the verdict).
+    using CoinsChanged =
+        std::function<void(const CoinChange&, const platform::docdb::DocumentSnapshot* committed,
+                           const platform::ServiceError* failure)>;
+    // Adds `amount` (negative: takes it) in one transaction on the stored balance.
+    void ChangeCoins(std::int64_t amount, CoinsChanged done);
 
     void ReadPlayerData(Load load);
     void ShowStored(const FirebaseData& record);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <ostream>
 #include <string>
@@ -76,6 +78,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerDocumentTest,
                          [](const auto& info) {
                              return std::string(info.param.readable ? "Readable" : "Unreadable");
                          });
+
+class PlayerDocumentCreationTest : public PlayerDocumentTest {};
+
+// Another game on the folder may create the document, and spend or earn on it, between this game's read
+// that found none and its creation: the new player's record then writes nothing.
+TEST_F(PlayerDocumentCreationTest, ANewPlayerRecordNeverOverwritesADocumentMadeMeanwhile) {
+    DocMap stored = FirebaseData::NewPlayer(std::nullopt, kPlayFabId).ToDocument();
+    stored["TotalCoin"] = DocValue("500");
+    stored["Trophies"] = DocValue(12);
+    stored["Purchase"] = DocMap{{"Cube", DocMap{{"Cube01", DocMap{}}}}};
+    WriteStoredPlayer(stored);
+
+    document.SetPlayerData();
+    ASSERT_TRUE(RunUntil([&] { return inventoryReads == 1; }));
+    platform::docdb::DocumentStore store(dir.Path() / platform::docdb::EmbeddedDocumentDatabase::kFileName);
+    EXPECT_EQ(DocMapToJson(store.Get("PlayerId", globals.session.DocumentId()).Value().data),
+              DocMapToJson(stored));
+}
 
 }  // namespace
 }  // namespace economy::testing
