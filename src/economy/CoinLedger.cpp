@@ -23,8 +23,9 @@ bool ReadBalance(const platform::docdb::DocumentSnapshot& snapshot, CoinChange& 
         change.verdict = CoinVerdict::NoDocument;
         return false;
     }
+    // Read as the player's record reads it (a balance stored as a number counts), written back as text.
     const DocValue* field = snapshot.Field(CoinLedger::kField);
-    const std::string* text = field ? field->AsText() : nullptr;
+    const auto text = field ? FirebaseData::ReadText(*field) : std::nullopt;
     const auto balance = text ? ParseCoins(*text) : std::nullopt;
     if (!balance) {
         change.verdict = CoinVerdict::NotANumber;

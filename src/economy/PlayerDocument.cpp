@@ -74,15 +74,7 @@ void PlayerDocument::ReadPlayerData(Load load) {
                 SetPlayerData();
                 return;
             }
-            try {
-                ShowStored(FirebaseData::FromDocument(snapshot.data));
-            } catch (const FirebaseDataError& error) {
-                engine::LogError(std::string("player document ") + snapshot.id + ": " + error.what());
-                // The document needs an operator's repair; the game goes on without the stored values
-                // rather than keeping the player behind the loading screen.
-                if (load == Load::StartUp) startUp_.DataLoaded();
-                return;
-            }
+            ShowStored(Record(snapshot));
             if (load == Load::Refresh) return;
             copies_.inventoryloaded = true;
             startUp_.DataLoaded();
@@ -95,6 +87,19 @@ void PlayerDocument::ReadPlayerData(Load load) {
                 engine::LogError(Faulted(error));
             }
         });
+}
+
+// A field of the wrong type costs only that field: it is logged, and the next write of it (the best
+// score, a coin change) stores it in its own type again.
+FirebaseData PlayerDocument::Record(const DocumentSnapshot& snapshot) {
+    std::vector<std::string> problems;
+    FirebaseData record = FirebaseData::FromDocument(snapshot.data, &problems);
+    if (!problems.empty()) {
+        std::string joined;
+        for (const std::string& problem : problems) joined += (joined.empty() ? "" : "; ") + problem;
+        engine::LogError("player document " + snapshot.id + ": " + joined);
+    }
+    return record;
 }
 
 void PlayerDocument::ShowStored(const FirebaseData& record) {
@@ -124,13 +129,7 @@ void PlayerDocument::ShowBalance(const DocumentSnapshot& snapshot) {
         engine::LogWarning("no player document " + snapshot.id + " to show the balance of");
         return;
     }
-    FirebaseData record;
-    try {
-        record = FirebaseData::FromDocument(snapshot.data);
-    } catch (const FirebaseDataError& error) {
-        engine::LogError(std::string("player document ") + snapshot.id + ": " + error.what());
-        return;
-    }
+    const FirebaseData record = Record(snapshot);
     copies_.data = record;
     if (!record.TotalCoin || !ParseCoins(*record.TotalCoin)) {
         engine::LogError("player document " + snapshot.id + ": TotalCoin is not a whole number");

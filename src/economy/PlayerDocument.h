@@ -81,6 +81,7 @@ private:
     void ChangeCoins(std::int64_t amount, CoinsChanged done);
 
     void ReadPlayerData(Load load);
+    static FirebaseData Record(const platform::docdb::DocumentSnapshot& snapshot);
     void ShowStored(const FirebaseData& record);
 
     platform::docdb::DocumentDatabase& db_;

@@ -1,9 +1,11 @@
 #include "game/ScoreManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "economy/AssetsManager.h"
 #include "economy/CoinWallet.h"
+#include "economy/FirebaseData.h"
 #include "economy/GlobalValues.h"
 #include "economy/PrefKeys.h"
 #include "engine/core/Engine.h"
@@ -92,11 +94,14 @@ void ScoreManager::StoreBestScore(int best) {
         [best](const platform::docdb::DocumentSnapshot& snapshot) {
             if (!snapshot.exists) return platform::docdb::TransactionDecision::Abort("no player document");
             // The stored best only grows: a copy older than the document (another device) never lowers it.
+            // A best stored in another type (33.0, "33") counts as well and is written back as an integer.
             const platform::docdb::DocValue* stored = snapshot.Field(kStatistic);
-            const auto storedBest = stored ? stored->AsInteger() : std::nullopt;
-            if (storedBest && *storedBest >= best) return platform::docdb::TransactionDecision::Keep();
+            const auto storedBest = stored ? economy::FirebaseData::ReadInteger(*stored) : std::nullopt;
+            const bool integer = stored && stored->AsInteger();
+            if (storedBest && *storedBest >= best && integer)
+                return platform::docdb::TransactionDecision::Keep();
             return platform::docdb::TransactionDecision::Update(
-                {{kStatistic, platform::docdb::DocValue(best)}});
+                {{kStatistic, platform::docdb::DocValue(std::max(best, storedBest.value_or(best)))}});
         },
         [](const platform::docdb::DocumentSnapshot&) {
             engine::LogInfo("set data set to firebase");

@@ -84,5 +84,30 @@ TEST(ScoreManagerStartTest, TheStartUpRunWritesNothingBeforeThePlayerIsKnown) {
     EXPECT_EQ(game.Globals().CurrentTrophy, "0");
 }
 
+// A field of the wrong type in the stored document (an operator's edit) must not stop the saving: the
+// best score and the coins are stored again, each in its own type, and the board gets the best score.
+TEST(ScoreManagerStartTest, AWronglyTypedFieldStopsNoSaving) {
+    platform::testing::TempDir dir;
+    {
+        EconomyGame first(dir.Path());
+        ASSERT_TRUE(first.RunUntilLoaded());
+        first.WriteStoredPlayer(
+            {{"Trophies", DocValue(33.0)}, {"TotalCoin", DocValue(5)}, {"Time", DocValue(5)}});
+    }
+    EconomyGame game(dir.Path());
+    ASSERT_TRUE(game.RunUntilLoaded());
+    EXPECT_EQ(game.Globals().CurrentTrophy, "33");
+    EXPECT_EQ(game.Globals().totalCoin, "5");
+
+    GameManager::Instance()->uIManager->endless();
+    ScoreManager::Instance()->UpdateScore(45);
+    GameManager::Instance()->GameOver();
+    ASSERT_TRUE(game.RunUntil([&] { return *game.StoredPlayer().Field("Trophies") == DocValue(45); }));
+    game.Assets().AddCash("CN", 10);
+    ASSERT_TRUE(game.RunUntil([&] { return *game.StoredPlayer().Field("TotalCoin") == DocValue("15"); }));
+    platform::backend::BackendDatabase accounts(dir.Path() / platform::backend::BackendServer::kFileName);
+    EXPECT_EQ(accounts.StatisticsOf(accounts.Players(10).at(0).key).at("Trophies"), 45);
+}
+
 }  // namespace
 }  // namespace game
