@@ -9,6 +9,8 @@
 #include "economy/ItemCatalog.h"
 #include "engine/LogCapture.h"
 #include "platform/TempDir.h"
+#include "platform/backend/BackendDatabase.h"
+#include "platform/backend/BackendServer.h"
 #include "platform/docdb/DocumentStore.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
 
@@ -88,6 +90,35 @@ TEST(TwoGamesOnOneFolderTest, BuyingTheSameBottlesChargesEachOnce) {
                           << (kCoins - coins.value_or(0)) << " coins, worth " << prices;
     }
     EXPECT_EQ(chargedOnce, trials);
+}
+
+// Two first starts at once on a fresh folder sign in to one account (the device id is shared): they must
+// agree on the player's name and so on one document, whichever of them names the player first.
+TEST(TwoGamesOnOneFolderTest, FirstStartsAtOnceMakeOnePlayerWithOneDocument) {
+    const int trials = Trials();
+    int single = 0;
+    for (int trial = 0; trial < trials; ++trial) {
+        platform::testing::TempDir dir;
+        const auto statuses = GamesAtOnce::Run(kGames, [&](const auto& barrier) {
+            engine::testing::LogCapture quiet;
+            if (!barrier.Together()) return 1;
+            EconomyGame game(dir.Path());
+            return game.RunUntilLoaded() ? 0 : 1;
+        });
+        for (int status : statuses) EXPECT_EQ(status, 0) << "trial " << trial;
+        const auto documents = Documents(dir).List("PlayerId").Value();
+        platform::backend::BackendDatabase accounts(dir.Path() / platform::backend::BackendServer::kFileName);
+        const auto players = accounts.Players(10);
+        if (documents.size() == 1 && players.size() == 1 &&
+            documents[0].id == players[0].displayName + "_" + players[0].playFabId) {
+            ++single;
+        } else {
+            std::string ids;
+            for (const auto& document : documents) ids += " " + document.id;
+            ADD_FAILURE() << "trial " << trial << ": " << players.size() << " players, documents" << ids;
+        }
+    }
+    EXPECT_EQ(single, trials);
 }
 
 }  // namespace
