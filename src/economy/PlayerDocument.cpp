@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "economy/GlobalValues.h"
+#include "economy/PlayerRecovery.h"
 #include "economy/StartUpSequence.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
@@ -23,18 +24,26 @@ std::string Faulted(const platform::ServiceError& error) { return "this is fault
 
 PlayerDocument::PlayerDocument(platform::docdb::DocumentDatabase& db, StartUpSequence& startUp, Copies copies,
                                std::function<std::string()> socialUserName,
-                               std::function<void()> readInventory)
+                               std::function<void()> readInventory, PlayerRecovery* recovery)
     : db_(db),
       startUp_(startUp),
       copies_(copies),
       socialUserName_(std::move(socialUserName)),
-      readInventory_(std::move(readInventory)) {}
+      readInventory_(std::move(readInventory)),
+      recovery_(recovery) {}
 
 std::string PlayerDocument::DocumentId() { return GlobalValues::Instance()->session.DocumentId(); }
 
 // The record is written only to a document that is still missing when the creation commits: another
 // game on the folder may have created it, and spent or earned on it, since this one's read found none.
 void PlayerDocument::SetPlayerData() {
+    if (recovery_ && GlobalValues::Instance()->session.Returning()) {
+        recovery_->Recover([this] {
+            readInventory_();
+            GetCoin();
+        });
+        return;
+    }
     std::optional<std::string> socialName;
     if (socialUserName_ && !socialUserName_().empty()) socialName = socialUserName_();
     copies_.data = FirebaseData::NewPlayer(socialName, GlobalValues::Instance()->session.myPlayfabId());

@@ -23,6 +23,7 @@ class DocumentDatabase;
 
 namespace economy {
 
+class PlayerRecovery;
 class StartUpSequence;
 
 // The player document, the store of record for coins, best score and owned items: created for a new
@@ -47,9 +48,12 @@ public:
         bool& inventoryloaded;
     };
 
-    // `socialUserName` gives a new player's document its social-network name (empty: none).
+    // `socialUserName` gives a new player's document its social-network name (empty: none). `recovery`
+    // makes the document of a returning player that has lost it; without one, a missing document is
+    // always a new player's.
     PlayerDocument(platform::docdb::DocumentDatabase& db, StartUpSequence& startUp, Copies copies,
-                   std::function<std::string()> socialUserName, std::function<void()> readInventory);
+                   std::function<std::string()> socialUserName, std::function<void()> readInventory,
+                   PlayerRecovery* recovery = nullptr);
 
     // The signed-in player's document id, as the session fixed it.
     static std::string DocumentId();
@@ -89,6 +93,7 @@ private:
     Copies copies_;
     std::function<std::string()> socialUserName_;
     std::function<void()> readInventory_;
+    PlayerRecovery* recovery_;
     bool playerDataLoaded_ = false;
     AliveToken alive_;
 };

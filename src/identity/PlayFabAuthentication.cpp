@@ -54,7 +54,8 @@ void PlayFabAuthentication::Start() {
     });
     engine::SettingsStore& settings = engine().settings();
     if (inDev) settings.DeleteAll();
-    if (settings.HasKey(PrefKeys::kLoggedIn) || settings.HasKey(PrefKeys::kLoginWithDevice)) {
+    returningDevice_ = settings.HasKey(PrefKeys::kLoggedIn) || settings.HasKey(PrefKeys::kLoginWithDevice);
+    if (returningDevice_) {
         ReturningSignIn();
     } else {
         LoginWithDeviceID();
@@ -79,7 +80,7 @@ void PlayFabAuthentication::ReturningSignIn() {
             GlobalValues& globals = *GlobalValues::Instance();
             const auto& profile = result.InfoResultPayload.PlayerProfile;
             const std::string shownName = profile ? profile->DisplayName : "";
-            if (!shownName.empty()) globals.session.Begin(result.PlayFabId, shownName);
+            if (!shownName.empty()) globals.session.Begin(result.PlayFabId, shownName, true);
             SignInSucceeded(result);
             backend->GetPlayerProfile(
                 {},
@@ -131,7 +132,10 @@ void PlayFabAuthentication::LoginWithDeviceID() {
             if (result.NewlyCreated || shownName.empty()) {
                 NameNewAccount(result.PlayFabId);
             } else {
-                globals.session.Begin(result.PlayFabId, shownName);
+                // An account found for this device id returns only when the settings say the device
+                // signed in before; a new install on an old account (wiped settings) starts as on any
+                // first start.
+                globals.session.Begin(result.PlayFabId, shownName, returningDevice_);
             }
             if (result.NewlyCreated) {
                 backend->UpdateAvatarUrl(

@@ -121,6 +121,8 @@ private:
     std::function<bool()> Alive() const;
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The settings say this device signed in before.
+    bool returningDevice_ = false;
     int failedAttempts_ = 0;
     int failedNameUpdates_ = 0;
 };
