@@ -8,6 +8,7 @@
 #include "economy/FirebaseData.h"
 #include "economy/ItemCatalog.h"
 #include "engine/LogCapture.h"
+#include "engine/storage/SettingsStore.h"
 #include "platform/TempDir.h"
 #include "platform/backend/BackendDatabase.h"
 #include "platform/backend/BackendServer.h"
@@ -99,6 +100,11 @@ TEST(TwoGamesOnOneFolderTest, FirstStartsAtOnceMakeOnePlayerWithOneDocument) {
     int single = 0;
     for (int trial = 0; trial < trials; ++trial) {
         platform::testing::TempDir dir;
+        // The stores' files exist already (empty), so the trial is about the account and its document,
+        // not about two processes creating the same database file at once.
+        engine::SettingsStore{dir.Path()};
+        platform::backend::BackendDatabase{dir.Path() / platform::backend::BackendServer::kFileName};
+        Documents(dir);
         const auto statuses = GamesAtOnce::Run(kGames, [&](const auto& barrier) {
             engine::testing::LogCapture quiet;
             if (!barrier.Together()) return 1;
