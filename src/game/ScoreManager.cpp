@@ -8,6 +8,7 @@
 #include "economy/FirebaseData.h"
 #include "economy/GlobalValues.h"
 #include "economy/PrefKeys.h"
+#include "economy/RetryPolicy.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/SettingsStore.h"
@@ -53,6 +54,7 @@ void ScoreManager::Start() {
 #endif
     UpdateHighScore();
     UpdateScore(0);
+    StartCoroutine(CatchUpTheBoard());
 }
 
 void ScoreManager::UpdateScore(int value) {
@@ -114,14 +116,49 @@ void ScoreManager::StoreBestScore(int best) {
         });
 }
 
-void ScoreManager::PublishBestScore(int best) {
+void ScoreManager::PublishBestScore(int best, int attempt) {
     economy::AssetsManager* assets = economy::AssetsManager::assetsManager();
     if (!backend || !assets || !assets->PlayerDataLoaded()) return;
     platform::backend::UpdatePlayerStatisticsRequest request;
     request.Statistics.push_back({kStatistic, best});
     backend->UpdatePlayerStatistics(
         request, [](const platform::EmptyResult&) { engine::LogInfo("Updated Leaderboard"); },
-        [](const platform::ServiceError& error) { engine::LogError(error.ErrorMessage); });
+        [this, attempt, alive = alive_.Watch()](const platform::ServiceError& error) {
+            engine::LogError(error.ErrorMessage);
+            if (!alive()) return;
+            engine::LogError("the best score could not be published (attempt " + std::to_string(attempt) +
+                             " of " + std::to_string(kPublishAttempts) + ")");
+            // One chain of retries at a time; it sends the best score as it is then, never an older one.
+            if (attempt < kPublishAttempts && !retryPending_) {
+                retryPending_ = true;
+                StartCoroutine(RetryPublish(attempt));
+            }
+        });
+}
+
+engine::Routine ScoreManager::RetryPublish(int failedAttempts) {
+    // Real time: a paused game must not hold the board back.
+    co_await engine::WaitForSecondsRealtime{economy::RetryPolicy::Delay(failedAttempts)};
+    retryPending_ = false;
+    PublishBestScore(TrophyCount(economy::GlobalValues::Instance()->CurrentTrophy), failedAttempts + 1);
+}
+
+engine::Routine ScoreManager::CatchUpTheBoard() {
+    co_await engine::WaitUntil{[] {
+        const economy::AssetsManager* assets = economy::AssetsManager::assetsManager();
+        return assets && assets->PlayerDataLoaded();
+    }};
+    if (!backend) co_return;
+    economy::PublishedBest::Read(
+        *backend, economy::GlobalValues::Instance()->session.myPlayfabId(),
+        [this, alive = alive_.Watch()](const std::optional<std::int32_t>& published) {
+            if (!alive()) return;
+            const int stored = TrophyCount(economy::GlobalValues::Instance()->CurrentTrophy);
+            if (stored > published.value_or(0)) PublishBestScore(stored);
+        },
+        [](const platform::ServiceError& error) {
+            engine::LogError("the board's best score could not be read: " + error.ErrorMessage);
+        });
 }
 
 void ScoreManager::UpdateCoin() {
