@@ -215,15 +215,11 @@ void BottleStore::TellPurchaseFailed() {
     }
 }
 
-// After a purchase that failed or was refused the store's copies may be behind what is stored (another
-// game bought, a reply was lost after its commit): the prices and bottles are read again and every cell
-// shows them once they are in.
+// After a purchase, and after one that failed or was refused (the store's copies may then be behind what
+// is stored: another game bought, a reply was lost after its commit), the prices and bottles are read
+// again and every cell shows them once they are in.
 void BottleStore::ReadStoreAgain() {
     GetItems();
-    RefreshCells();
-}
-
-void BottleStore::RefreshCells() {
     for (engine::GameObject* cell : tables_.Balls)
         if (auto* inventory = cell ? cell->GetComponent<Inventory>() : nullptr) inventory->checkupdate();
     tables_.inventoryloaded = false;
@@ -240,12 +236,8 @@ void BottleStore::BuyBottle_ads() {
 
 // The purchase is stored: the cells are read again and each celebrates.
 void BottleStore::BottleCallBack() {
-    GetItems();
-    for (engine::GameObject* cell : tables_.Balls) {
-        if (auto* inventory = cell ? cell->GetComponent<Inventory>() : nullptr) inventory->checkupdate();
-        tables_.inventoryloaded = false;
-        host_.StartCoroutine(Playeffects());
-    }
+    ReadStoreAgain();
+    for (std::size_t i = 0; i < tables_.Balls.size(); ++i) host_.StartCoroutine(Playeffects());
 }
 
 engine::Routine BottleStore::Playeffects() {

@@ -83,7 +83,6 @@ private:
     void PurchaseRefused(const PurchaseOutcome& outcome, bool failed);
     void TellPurchaseFailed();
     void ReadStoreAgain();
-    void RefreshCells();
     std::vector<std::string> CellNames() const;
     panels::InfoDialog* Dialog() const;
     engine::Engine& engine() const;

@@ -33,8 +33,8 @@ class StartUpSequence;
 // purchase is one too, made by the store with the price list read in the same transaction).
 //
 // A plain object owned by AssetsManager: it answers replies and has no frame calls. What a new document
-// leads to, the read of the player's bottles, belongs to the store, which itself spends through this
-// class; so that read is handed in as `readInventory` rather than as the store.
+// leads to, the read of the player's bottles, belongs to the store, which itself shows balances through
+// this class; so that read is handed in as `readInventory` rather than as the store.
 class PlayerDocument {
 public:
     static constexpr const char* kCollection = "PlayerId";
