@@ -52,7 +52,7 @@ DocMap PlayerRecovery::RecoveredDocument(std::optional<std::string> socialName, 
     return document;
 }
 
-void PlayerRecovery::Recover(std::function<void()> then) {
+void PlayerRecovery::Recover(const std::function<void()>& then) {
     if (!logged_) {
         logged_ = true;
         engine::LogError("player document " + PlayerDocument::DocumentId() +
@@ -61,7 +61,7 @@ void PlayerRecovery::Recover(std::function<void()> then) {
     }
     const std::int32_t deviceBest = settings_.GetInt(PrefKeys::kHighScore, 0);
     if (!backend_) {
-        Write(deviceBest, std::move(then));
+        Write(deviceBest, then);
         return;
     }
     PublishedBest::Read(
@@ -76,7 +76,7 @@ void PlayerRecovery::Recover(std::function<void()> then) {
         });
 }
 
-void PlayerRecovery::Write(std::int32_t trophies, std::function<void()> then) {
+void PlayerRecovery::Write(std::int32_t trophies, const std::function<void()>& then) {
     std::optional<std::string> socialName;
     if (socialUserName_ && !socialUserName_().empty()) socialName = socialUserName_();
     const DocMap document = RecoveredDocument(socialName, GlobalValues::Instance()->session.myPlayfabId(),

@@ -45,7 +45,7 @@ public:
 
     // Makes the signed-in player's document again unless it exists by the time the write commits, then
     // runs `then`, whether or not the write went through.
-    void Recover(std::function<void()> then);
+    void Recover(const std::function<void()>& then);
 
     // The document made again: a new player's record with the best score known and the bottles known.
     static platform::docdb::DocMap RecoveredDocument(std::optional<std::string> socialName,
@@ -53,7 +53,7 @@ public:
                                                      const std::string& selectedBottle);
 
 private:
-    void Write(std::int32_t trophies, std::function<void()> then);
+    void Write(std::int32_t trophies, const std::function<void()>& then);
 
     platform::docdb::DocumentDatabase& db_;
     platform::backend::GameBackend* backend_;

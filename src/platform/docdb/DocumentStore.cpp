@@ -164,6 +164,7 @@ Outcome<DocumentSnapshot> DocumentStore::RunTransaction(const std::string& colle
             ImmediateTransaction transaction(connection_);
             DocumentSnapshot snapshot = ReadDocument(collection, id);
             std::vector<DocumentSnapshot> alsoRead;
+            alsoRead.reserve(reads.size());
             for (const DocumentAddress& read : reads)
                 alsoRead.push_back(ReadDocument(read.collection, read.id));
             const TransactionDecision decision = decide(snapshot, alsoRead);
