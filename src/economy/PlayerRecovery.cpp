@@ -1,7 +1,6 @@
 #include "economy/PlayerRecovery.h"
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 #include "economy/FirebaseData.h"
@@ -53,11 +52,18 @@ DocMap PlayerRecovery::RecoveredDocument(std::optional<std::string> socialName, 
 }
 
 void PlayerRecovery::Recover(const std::function<void()>& then) {
-    if (!logged_) {
-        logged_ = true;
+    // Said once, when the loss is found: whether this write commits, fails or finds the document made
+    // meanwhile (by this run's earlier try whose reply was lost, or by another game), the coins are gone.
+    if (!reported_) {
+        reported_ = true;
         engine::LogError("player document " + PlayerDocument::DocumentId() +
                          " is missing for a returning player; making it again from the best score and the "
                          "bottles still known");
+        if (panels::InfoDialog* dialog = dialog_ ? dialog_() : nullptr) {
+            dialog->ShowAsInfo(kTitle, kCoinsLost, nullptr);
+        } else {
+            engine::LogWarning(kCoinsLost);
+        }
     }
     const std::int32_t deviceBest = settings_.GetInt(PrefKeys::kHighScore, 0);
     if (!backend_) {
@@ -81,24 +87,13 @@ void PlayerRecovery::Write(std::int32_t trophies, const std::function<void()>& t
     if (socialUserName_ && !socialUserName_().empty()) socialName = socialUserName_();
     const DocMap document = RecoveredDocument(socialName, GlobalValues::Instance()->session.myPlayfabId(),
                                               trophies, settings_.GetString(PrefKeys::kCurrentBalls, ""));
-    auto made = std::make_shared<bool>(false);
     db_.RunTransaction(
         PlayerDocument::kCollection, PlayerDocument::DocumentId(),
-        [document, made](const DocumentSnapshot& snapshot) {
-            *made = !snapshot.exists;
-            return *made ? TransactionDecision::Overwrite(document) : TransactionDecision::Keep();
+        [document](const DocumentSnapshot& snapshot) {
+            return snapshot.exists ? TransactionDecision::Keep() : TransactionDecision::Overwrite(document);
         },
-        [this, made, then, alive = alive_.Watch()](const DocumentSnapshot&) {
-            if (!alive()) return;
-            if (*made && !told_) {
-                told_ = true;
-                if (panels::InfoDialog* dialog = dialog_ ? dialog_() : nullptr) {
-                    dialog->ShowAsInfo(kTitle, kCoinsLost, nullptr);
-                } else {
-                    engine::LogWarning(kCoinsLost);
-                }
-            }
-            if (then) then();
+        [then, alive = alive_.Watch()](const DocumentSnapshot&) {
+            if (alive() && then) then();
         },
         [then, alive = alive_.Watch()](const platform::ServiceError& error) {
             if (!alive()) return;

@@ -60,8 +60,7 @@ private:
     engine::SettingsStore& settings_;
     std::function<panels::InfoDialog*()> dialog_;
     std::function<std::string()> socialUserName_;
-    bool logged_ = false;
-    bool told_ = false;
+    bool reported_ = false;
     AliveToken alive_;
 };
 

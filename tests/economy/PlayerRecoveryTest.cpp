@@ -29,6 +29,7 @@ struct LossCase {
     std::function<void(const std::filesystem::path& documents, const std::string& id)> lose;
     int highScore;  // what this device's settings still hold; the backend holds 61
     int trophies;
+    double lostReplies = 0.0;  // of the document database, while the start finds and makes the document
 };
 
 // A returning player with 9,550 coins, the bottles "Cube01" and "Cube03" (selected) and a best score of
@@ -63,8 +64,11 @@ TEST_P(PlayerRecoveryTest, AReturningPlayerWhoseDocumentIsLostIsToldAndGetsWhatI
     engine::SettingsStore(dir.Path()).SetInt("HighScore", c.highScore);
 
     engine::testing::LogCapture log;
-    EconomyGame game(dir.Path());
-    ASSERT_TRUE(game.RunUntilLoaded());
+    app::GameConfig config;
+    config.documentFaults.lostReplyShare = c.lostReplies;
+    config.documentFaults.seed = 4;
+    EconomyGame game(dir.Path(), config);
+    ASSERT_TRUE(game.RunUntilLoaded(20000));
     EXPECT_EQ(AssetsManager::PlayerDocumentId(), id);
     const auto stored = game.StoredPlayer();
     ASSERT_TRUE(stored.exists);
@@ -101,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const std::filesystem::path& file, const std::string& id) {
                      ASSERT_TRUE(platform::docdb::DocumentStore(file).Delete("PlayerId", id).Ok());
                  },
-                 70, 70}),
+                 70, 70},
+        LossCase{"the document file deleted, and replies lost while it is made again",
+                 [](const std::filesystem::path& file, const std::string&) { std::filesystem::remove(file); },
+                 61, 61, 0.5}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // A first start has no document to lose: it is a new player, with nothing to tell.
