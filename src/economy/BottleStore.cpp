@@ -183,7 +183,13 @@ void BottleStore::PurchaseRefused(const PurchaseOutcome& outcome, bool failed) {
     startUp_.ShowOverlay(false);
     ReadStoreAgain();
     if (failed) {
-        TellPurchaseFailed();
+        // A purchase decided as bought may have been stored with only its reply lost: what the store
+        // reads back says whether it went through. One that was never decided did not.
+        if (outcome.verdict == PurchaseVerdict::Bought) {
+            host_.StartCoroutine(TellUnlessStored(outcome.item));
+        } else {
+            TellPurchaseFailed();
+        }
         return;
     }
     switch (outcome.verdict) {
@@ -204,6 +210,17 @@ void BottleStore::PurchaseRefused(const PurchaseOutcome& outcome, bool failed) {
             break;
     }
     engine::LogError("purchase refused, nothing written: " + outcome.why);
+    TellPurchaseFailed();
+}
+
+engine::Routine BottleStore::TellUnlessStored(std::string item) {
+    co_await engine::WaitUntil{[this] { return tables_.inventoryloaded; }};
+    const std::vector<std::string> names = CellNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] != item || !tables_.bact[i]) continue;
+        engine::LogInfo("the purchase of " + item + " went through; only its reply was lost");
+        co_return;
+    }
     TellPurchaseFailed();
 }
 

@@ -81,6 +81,7 @@ private:
     void GrantStarterBottle();
     engine::Routine FirstTime();
     void PurchaseRefused(const PurchaseOutcome& outcome, bool failed);
+    engine::Routine TellUnlessStored(std::string item);
     void TellPurchaseFailed();
     void ReadStoreAgain();
     std::vector<std::string> CellNames() const;

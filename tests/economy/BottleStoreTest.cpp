@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -94,6 +95,23 @@ protected:
     }
     std::string StoredCoins() { return *Stored().Field("TotalCoin")->AsText(); }
 
+    // The same store over a document database with faults.
+    struct FaultyStore {
+        FaultyStore(BottleStoreTest& test, platform::FaultSettings faults)
+            : db(std::make_unique<platform::docdb::EmbeddedDocumentDatabase>(
+                     test.engine_.mainThread, EconomyJobs::DatabaseOptions(test.dir)),
+                 platform::FaultInjector::Make(test.engine_.mainThread, faults, "document database")),
+              document(db, test.startUp, {test.data, test.noLabels, test.noLabels, test.inventoryloaded},
+                       nullptr, [] {}),
+              store(test.host, db, document, test.startUp,
+                    {test.cells, test.bcost, test.bact, test.choosenitem, test.inventoryloaded, test.given},
+                    {nullptr, &test.dialog, nullptr, 1.2f}) {}
+
+        platform::FaultyDocumentDatabase db;
+        PlayerDocument document;
+        BottleStore store;
+    };
+
     std::vector<engine::GameObject*> cells;
     std::vector<engine::Text*> noLabels;
     std::vector<int> bcost;
@@ -179,32 +197,36 @@ INSTANTIATE_TEST_SUITE_P(
                      false}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
 
-// A network may lose the reply of a purchase that went through; the player, told it failed, buys again.
+// A network may lose the reply of a purchase that went through. The player is not told it failed once
+// the store reads it back as bought, and buying again (the screen may still show it locked) charges
+// nothing.
 TEST_F(BottleStoreTest, APurchaseRetriedAfterItsReplyWasLostChargesOnce) {
-    platform::docdb::EmbeddedDocumentDatabase::Options options = DatabaseOptions(dir);
-    platform::FaultyDocumentDatabase losing(
-        std::make_unique<platform::docdb::EmbeddedDocumentDatabase>(engine_.mainThread, options),
-        platform::FaultInjector::Make(engine_.mainThread, {0, 0.0, 1.0, 1}, "document database"));
-    PlayerDocument lossyDocument(losing, startUp, {data, noLabels, noLabels, inventoryloaded}, nullptr,
-                                 [] {});
-    BottleStore lossy(host, losing, lossyDocument, startUp,
-                      {cells, bcost, bact, choosenitem, inventoryloaded, given},
-                      {nullptr, &dialog, nullptr, 1.2f});
+    FaultyStore losing(*this, {0, 0.0, 1.0, 1});
     bact[0] = true;
-
-    lossy.BuyManager("Cube", kPrice, 1);
+    losing.store.BuyManager("Cube", kPrice, 1);
     RunFrames(10);
     EXPECT_EQ(StoredCoins(), "200");
-    EXPECT_EQ(dialog.shown, 1) << "the player is told the purchase may not have gone through";
 
     engine::testing::LogCapture log;
     store.BuyManager("Cube", kPrice, 1);
     ASSERT_TRUE(RunUntil([&] { return inventoryloaded; }));
+    RunFrames(1);
     EXPECT_EQ(StoredCoins(), "200");
     EXPECT_EQ(Recorded(), (std::set<std::string>{"Cube01", "Cube02"}));
     EXPECT_EQ(log.CountContaining("Cube02 is owned already; nothing spent"), 1);
+    EXPECT_EQ(log.CountContaining("the purchase of Cube02 went through; only its reply was lost"), 1);
     EXPECT_TRUE(bact[1]) << "the screen reads the ownership again and shows the bottle owned";
+    EXPECT_EQ(dialog.shown, 0);
+}
+
+TEST_F(BottleStoreTest, APurchaseThatNeverReachedTheServiceIsToldAsFailed) {
+    FaultyStore unreachable(*this, {0, 1.0, 0.0, 1});
+    bact[0] = true;
+    unreachable.store.BuyManager("Cube", kPrice, 1);
+    RunFrames(10);
+    EXPECT_EQ(StoredCoins(), "300");
     EXPECT_EQ(dialog.shown, 1);
+    EXPECT_EQ(dialog.message, BottleStore::kPurchaseFailed);
 }
 
 // The starter bottle is given only to a document that still has no bottles when the grant commits: a
