@@ -6,6 +6,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "admin/PlayerFieldTypes.h"
 #include "platform/backend/BackendDatabase.h"
 #include "platform/backend/BackendServer.h"
 #include "platform/docdb/DocumentStore.h"
@@ -83,13 +84,21 @@ int AdminTool::DocList(const std::string& collection) {
 }
 
 int AdminTool::DocSet(const std::string& collection, const std::string& id, const std::string& json,
-                      bool merge) {
+                      bool merge, bool force) {
     platform::docdb::DocMap data;
     try {
         data = platform::docdb::ParseDocMap(json);
     } catch (const platform::docdb::DocFormatError& error) {
         err_ << "pillarhop-admin: bad document JSON: " << error.what() << '\n';
         return kExitBadArguments;
+    }
+    if (collection == PlayerFieldTypes::kCollection && !force) {
+        const std::string wrong = PlayerFieldTypes::Check(data);
+        if (!wrong.empty()) {
+            err_ << "pillarhop-admin: " << collection << "/" << id << ": " << wrong
+                 << "; the game would not read it as written (--force writes it anyway)\n";
+            return kExitBadArguments;
+        }
     }
     return Guarded([&] {
         DocumentStore store(dataDir_ / EmbeddedDocumentDatabase::kFileName);

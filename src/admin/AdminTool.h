@@ -21,7 +21,10 @@ public:
 
     int DocGet(const std::string& collection, const std::string& id);
     int DocList(const std::string& collection);
-    int DocSet(const std::string& collection, const std::string& id, const std::string& json, bool merge);
+    // Refuses (status 2) a player document field of another type than the game keeps it in, unless
+    // `force`.
+    int DocSet(const std::string& collection, const std::string& id, const std::string& json, bool merge,
+               bool force);
     int DocDelete(const std::string& collection, const std::string& id);
     int BackendPlayers(std::int64_t limit);
     int BackendLeaderboard(const std::string& statistic, int top);

@@ -22,6 +22,7 @@ int Run(int argc, char** argv) {
     std::string id;
     std::string json;
     bool merge = false;
+    bool force = false;
     CLI::App* doc = app.add_subcommand("doc", "documents of the document database");
     doc->require_subcommand(1);
     CLI::App* docGet = doc->add_subcommand("get", "print one document");
@@ -34,6 +35,8 @@ int Run(int argc, char** argv) {
     docSet->add_option("ID", id)->required();
     docSet->add_option("JSON", json)->required();
     docSet->add_flag("--merge", merge, "merge into the stored document instead of replacing it");
+    docSet->add_flag("--force", force,
+                     "write player document fields even when their type is not the one the game reads");
     CLI::App* docDelete = doc->add_subcommand("delete", "delete a document");
     docDelete->add_option("COLLECTION", collection)->required();
     docDelete->add_option("ID", id)->required();
@@ -70,7 +73,7 @@ int Run(int argc, char** argv) {
     admin::AdminTool tool(dataDir, std::cout, std::cerr);
     if (*docGet) return tool.DocGet(collection, id);
     if (*docList) return tool.DocList(collection);
-    if (*docSet) return tool.DocSet(collection, id, json, merge);
+    if (*docSet) return tool.DocSet(collection, id, json, merge, force);
     if (*docDelete) return tool.DocDelete(collection, id);
     if (*players) return tool.BackendPlayers(limit);
     if (*leaderboard) return tool.BackendLeaderboard(statistic, top);

@@ -114,6 +114,7 @@ void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const 
     engine::GameObject& assetsObject = scene.CreateObject("AssetsManager", &root);
     auto& assets = assetsObject.AddComponent<economy::AssetsManager>();
     assets.db = services->documents.get();
+    assets.backend = services->backend.get();
     assets.loadingScreen = &loading;
     assets.socialUserName = [&auth] { return auth.FacebookUserName; };
 

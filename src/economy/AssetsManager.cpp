@@ -1,6 +1,8 @@
 #include "economy/AssetsManager.h"
 
 #include "engine/core/Engine.h"
+#include "panels/PopUpPanel.h"
+#include "panels/SharedUIManager.h"
 
 namespace economy {
 
@@ -19,15 +21,24 @@ AssetsManager::AssetsManager(const AssetsManager& other)
       popUpPanel(other.popUpPanel),
       loadingScreen(other.loadingScreen),
       socialUserName(other.socialUserName),
-      db(other.db) {}
+      db(other.db),
+      backend(other.backend) {}
 
 void AssetsManager::Awake() {
     assert(db && "AssetsManager needs its document database: set db while the scene is built");
     promotion_ = std::make_unique<PromotionLoader>(*db, engine().settings(), ourgames, OurGameTile);
     startUp_ = std::make_unique<StartUpSequence>(*this, loadingScreen, *promotion_);
+    recovery_ = std::make_unique<PlayerRecovery>(
+        *db, backend, engine().settings(),
+        [this]() -> panels::InfoDialog* {
+            if (popUpPanel) return popUpPanel;
+            panels::SharedUIManager* registry = panels::SharedUIManager::Instance();
+            return registry ? registry->_popUpPanel : nullptr;
+        },
+        socialUserName);
     document_ = std::make_unique<PlayerDocument>(
         *db, *startUp_, PlayerDocument::Copies{data, totalcoin, Trophy_text, inventoryloaded}, socialUserName,
-        [this] { store_->GetUserInventory(); });
+        [this] { store_->GetUserInventory(); }, recovery_.get());
     store_ = std::make_unique<BottleStore>(
         *this, *db, *document_, *startUp_,
         BottleStore::Tables{Balls, bcost, bact, choosenitem, inventoryloaded, given},

@@ -10,6 +10,7 @@
 #include "economy/CoinWallet.h"
 #include "economy/FirebaseData.h"
 #include "economy/PlayerDocument.h"
+#include "economy/PlayerRecovery.h"
 #include "economy/PromotionList.h"
 #include "economy/PromotionLoader.h"
 #include "economy/StartUpSequence.h"
@@ -24,6 +25,9 @@ class Text;
 namespace panels {
 class InfoDialog;
 }
+namespace platform::backend {
+class GameBackend;
+}
 namespace platform::docdb {
 class DocumentDatabase;
 }
@@ -32,8 +36,8 @@ namespace economy {
 
 // The player's economy as the rest of the game reaches it: the scene sets its values here, the store
 // cells and screens read its tables and labels, and its named operations (coins, the refresh, purchases,
-// the promotion's next game) go to the job that does them: StartUpSequence, PlayerDocument, BottleStore
-// and PromotionLoader.
+// the promotion's next game) go to the job that does them: StartUpSequence, PlayerDocument (with
+// PlayerRecovery for a returning player's lost document), BottleStore and PromotionLoader.
 //
 // The jobs are plain objects built in Awake, when the scene has set every value they take, rather than
 // behaviours of their own: one object keeps one frame order and one lifetime for all of them (their
@@ -84,8 +88,10 @@ public:
     // takes it. Handed in by the scene.
     std::function<std::string()> socialUserName;
 
-    // Services, set by the scene.
+    // Services, set by the scene. Without the backend a lost document gets its best score back from
+    // this device alone.
     platform::docdb::DocumentDatabase* db = nullptr;
+    platform::backend::GameBackend* backend = nullptr;
 
     // State.
     std::vector<int> bcost;
@@ -130,6 +136,7 @@ private:
     // Built in Awake in this order, each on the ones before it; destroyed the other way round.
     std::unique_ptr<PromotionLoader> promotion_;
     std::unique_ptr<StartUpSequence> startUp_;
+    std::unique_ptr<PlayerRecovery> recovery_;
     std::unique_ptr<PlayerDocument> document_;
     std::unique_ptr<BottleStore> store_;
 };

@@ -1,5 +1,9 @@
 #include "economy/BottleStore.h"
 
+#include <memory>
+#include <optional>
+
+#include "economy/BottlePurchase.h"
 #include "economy/GlobalValues.h"
 #include "economy/Inventory.h"
 #include "economy/ItemCatalog.h"
@@ -94,14 +98,24 @@ engine::Routine BottleStore::FirstTime() {
     GetUserInventory();
 }
 
+// The grant re-reads the document in its transaction: bottles stored since the inventory read (another
+// game on the folder bought or was given them) are kept, and the starter bottle is given only to a
+// document that still has none.
 void BottleStore::GrantStarterBottle() {
-    db_.Update(
+    auto granted = std::make_shared<bool>(false);
+    db_.RunTransaction(
         PlayerDocument::kCollection, PlayerDocument::DocumentId(),
-        ItemCatalog::StarterGrant(GlobalValues::kStarterBottle),
-        [this, alive = alive_.Watch()](const platform::EmptyResult&) {
+        [granted](const DocumentSnapshot& snapshot) {
+            *granted = snapshot.exists && !snapshot.Field(ItemCatalog::kPurchaseField);
+            if (snapshot.exists && !*granted) return platform::docdb::TransactionDecision::Keep();
+            return platform::docdb::TransactionDecision::Update(
+                ItemCatalog::StarterGrant(GlobalValues::kStarterBottle));
+        },
+        [this, granted, alive = alive_.Watch()](const DocumentSnapshot&) {
             if (!alive()) return;
             tables_.given = true;
             GetUserInventory();
+            if (!*granted) return;
             engine().settings().SetString(PrefKeys::kCurrentBalls, GlobalValues::kStarterBottle);
             GlobalValues::Instance()->currentBottle = GlobalValues::kStarterBottle;
         },
@@ -131,46 +145,101 @@ void BottleStore::BuyManager(const std::string& mode, int coin, int id) {
         return;
     }
     tables_.choosenitem = cells[static_cast<std::size_t>(id)]->name;
-    // The item is settled before any coin moves, and the spend and the record are one write.
-    const auto item = ItemCatalog::ItemToGrant(id, tables_.choosenitem, CellNames(), tables_.bact);
-    if (!item) {
-        engine::LogInfo("every bottle this purchase could give is owned already; nothing spent");
-        startUp_.ShowOverlay(false);
-        return;
-    }
-    document_.ChangeCoins(
-        true, coin,
-        [this, coin, item = *item](const CoinChange& change, const DocumentSnapshot* committed,
-                                   const platform::ServiceError* failure) {
-            if (!committed) {
-                if (failure) engine::LogError("purchase: " + failure->ErrorMessage);
-                PurchaseRefused(change, failure != nullptr);
-                return;
+    PurchaseRequest request{id, CellNames(), coin > 0 ? std::optional<int>(coin) : std::nullopt};
+    // Decided on the service's thread, possibly more than once; the last attempt's outcome is the one
+    // that committed or aborted, and it is read only after the reply arrives.
+    auto outcome = std::make_shared<PurchaseOutcome>();
+    db_.RunTransactionWithReads(
+        PlayerDocument::kCollection, PlayerDocument::DocumentId(), {{kCatalogCollection, kCatalogDocument}},
+        [outcome, request = std::move(request)](const DocumentSnapshot& player,
+                                                const std::vector<DocumentSnapshot>& reads) {
+            *outcome = BottlePurchase::Decide(request, player, reads.at(0));
+            return BottlePurchase::Decision(*outcome);
+        },
+        [this, outcome, alive = alive_.Watch()](const DocumentSnapshot& committed) {
+            if (!alive()) return;
+            if (outcome->paidInCoins) {
+                engine::LogInfo("spent " + std::to_string(outcome->coins.before - outcome->coins.after) +
+                                " coins on " + outcome->item + ": " + std::to_string(outcome->coins.before) +
+                                " -> " + std::to_string(outcome->coins.after));
+            } else {
+                engine::LogInfo("granted " + outcome->item + " for an advert");
             }
-            engine::LogInfo("spent " + std::to_string(coin) + " coins on " + item + ": " +
-                            std::to_string(change.before) + " -> " + std::to_string(change.after));
-            document_.ShowBalance(*committed);
+            document_.ShowBalance(committed);
             BottleCallBack();
         },
-        ItemCatalog::PurchaseRecord(*item));
+        [this, outcome, alive = alive_.Watch()](const platform::ServiceError& error) {
+            if (!alive()) return;
+            const bool refused =
+                error.code == platform::ErrorCode::Aborted && outcome->verdict != PurchaseVerdict::Bought;
+            // A failed reply says nothing of whether the purchase went through (its reply may have been
+            // lost after the commit); the store reads what is stored either way.
+            if (!refused) engine::LogError("purchase: " + error.ErrorMessage);
+            PurchaseRefused(*outcome, !refused);
+        });
 }
 
-void BottleStore::PurchaseRefused(const CoinChange& change, bool failed) {
-    // Nothing was spent, so nothing is granted; the overlay the purchase put up goes away again.
+void BottleStore::PurchaseRefused(const PurchaseOutcome& outcome, bool failed) {
     startUp_.ShowOverlay(false);
-    if (!failed && change.verdict == CoinVerdict::NotEnoughCoins) {
-        engine::LogInfo("purchase refused: not enough coins (" + std::to_string(change.before) + ")");
-        if (scene_.Lowamount) scene_.Lowamount->SetActive(true);
+    ReadStoreAgain();
+    if (failed) {
+        // A purchase decided as bought may have been stored with only its reply lost: what the store
+        // reads back says whether it went through. One that was never decided did not.
+        if (outcome.verdict == PurchaseVerdict::Bought) {
+            host_.StartCoroutine(TellUnlessStored(outcome.item));
+        } else {
+            TellPurchaseFailed();
+        }
         return;
     }
-    if (!failed)
-        engine::LogError(std::string("purchase refused, nothing written: ") +
-                         CoinVerdictText(change.verdict));
+    switch (outcome.verdict) {
+        case PurchaseVerdict::NotPaid:
+            if (outcome.coins.verdict == CoinVerdict::NotEnoughCoins) {
+                engine::LogInfo("purchase refused: not enough coins (" +
+                                std::to_string(outcome.coins.before) + ")");
+                if (scene_.Lowamount) scene_.Lowamount->SetActive(true);
+                return;
+            }
+            break;
+        case PurchaseVerdict::AlreadyOwned:
+        case PurchaseVerdict::NothingToGive:
+            // Nothing went wrong: the store shows the bottles as stored.
+            engine::LogInfo("purchase: " + outcome.why);
+            return;
+        default:
+            break;
+    }
+    engine::LogError("purchase refused, nothing written: " + outcome.why);
+    TellPurchaseFailed();
+}
+
+engine::Routine BottleStore::TellUnlessStored(std::string item) {
+    co_await engine::WaitUntil{[this] { return tables_.inventoryloaded; }};
+    const std::vector<std::string> names = CellNames();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] != item || !tables_.bact[i]) continue;
+        engine::LogInfo("the purchase of " + item + " went through; only its reply was lost");
+        co_return;
+    }
+    TellPurchaseFailed();
+}
+
+void BottleStore::TellPurchaseFailed() {
     if (panels::InfoDialog* dialog = Dialog()) {
         dialog->ShowAsInfo(kPurchaseFailedTitle, kPurchaseFailed, nullptr);
     } else {
         engine::LogWarning(kPurchaseFailed);
     }
+}
+
+// After a purchase, and after one that failed or was refused (the store's copies may then be behind what
+// is stored: another game bought, a reply was lost after its commit), the prices and bottles are read
+// again and every cell shows them once they are in.
+void BottleStore::ReadStoreAgain() {
+    GetItems();
+    for (engine::GameObject* cell : tables_.Balls)
+        if (auto* inventory = cell ? cell->GetComponent<Inventory>() : nullptr) inventory->checkupdate();
+    tables_.inventoryloaded = false;
 }
 
 void BottleStore::BuyBottle_ads() {
@@ -184,12 +253,8 @@ void BottleStore::BuyBottle_ads() {
 
 // The purchase is stored: the cells are read again and each celebrates.
 void BottleStore::BottleCallBack() {
-    GetItems();
-    for (engine::GameObject* cell : tables_.Balls) {
-        if (auto* inventory = cell ? cell->GetComponent<Inventory>() : nullptr) inventory->checkupdate();
-        tables_.inventoryloaded = false;
-        host_.StartCoroutine(Playeffects());
-    }
+    ReadStoreAgain();
+    for (std::size_t i = 0; i < tables_.Balls.size(); ++i) host_.StartCoroutine(Playeffects());
 }
 
 engine::Routine BottleStore::Playeffects() {

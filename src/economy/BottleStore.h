@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "economy/AliveToken.h"
-#include "economy/CoinLedger.h"
+#include "economy/BottlePurchase.h"
 #include "engine/core/Routine.h"
 
 namespace engine {
@@ -28,10 +28,13 @@ class StartUpSequence;
 // store cell, the starter bottle for a new player, a purchase for coins or for a rewarded advert with
 // its refusal paths, and the celebration once a purchase is stored.
 //
+// A purchase is one transaction on the player document that also reads the stored price list
+// (BottlePurchase decides it): the spend and the record are one write, an owned bottle is never paid for
+// again, and after a purchase that failed or was refused the store reads what is stored.
+//
 // A plain object owned by AssetsManager: its waits are routines of the owner and its tables are the
-// owner's fields, which the store cells read. It spends through the player document, so that the
-// purchase's spend and record are one transaction there (BuyManager builds the record and hands it
-// over), and it leaves a failed read to the start-up to try again.
+// owner's fields, which the store cells read. It shows balances through the player document and leaves
+// a failed read to the start-up to try again.
 class BottleStore {
 public:
     static constexpr const char* kCatalogCollection = "Catalog";
@@ -77,7 +80,10 @@ public:
 private:
     void GrantStarterBottle();
     engine::Routine FirstTime();
-    void PurchaseRefused(const CoinChange& change, bool failed);
+    void PurchaseRefused(const PurchaseOutcome& outcome, bool failed);
+    engine::Routine TellUnlessStored(std::string item);
+    void TellPurchaseFailed();
+    void ReadStoreAgain();
     std::vector<std::string> CellNames() const;
     panels::InfoDialog* Dialog() const;
     engine::Engine& engine() const;

@@ -23,8 +23,9 @@ bool ReadBalance(const platform::docdb::DocumentSnapshot& snapshot, CoinChange& 
         change.verdict = CoinVerdict::NoDocument;
         return false;
     }
+    // Read as the player's record reads it (a balance stored as a number counts), written back as text.
     const DocValue* field = snapshot.Field(CoinLedger::kField);
-    const std::string* text = field ? field->AsText() : nullptr;
+    const auto text = field ? FirebaseData::ReadText(*field) : std::nullopt;
     const auto balance = text ? ParseCoins(*text) : std::nullopt;
     if (!balance) {
         change.verdict = CoinVerdict::NotANumber;
@@ -84,13 +85,10 @@ CoinChange CoinLedger::Spend(const platform::docdb::DocumentSnapshot& snapshot, 
     return Apply(change, -price);
 }
 
-TransactionDecision CoinLedger::Decision(const CoinChange& change, const DocMap& alongside) {
+TransactionDecision CoinLedger::Decision(const CoinChange& change) {
     if (change.verdict != CoinVerdict::Changed)
         return TransactionDecision::Abort(CoinVerdictText(change.verdict));
-    DocMap fields{{kField, DocValue(std::to_string(change.after))}};
-    if (alongside.empty()) return TransactionDecision::Update(std::move(fields));
-    for (const auto& [name, value] : alongside) fields[name] = value;
-    return TransactionDecision::Merge(std::move(fields));
+    return TransactionDecision::Update(DocMap{{kField, DocValue(std::to_string(change.after))}});
 }
 
 }  // namespace economy

@@ -12,7 +12,7 @@ namespace economy {
 enum class CoinVerdict {
     Changed,         // the new balance was written
     NoDocument,      // the player has no document: nothing to change
-    NotANumber,      // "TotalCoin" is missing or not a decimal text within range
+    NotANumber,      // "TotalCoin" is missing or holds no whole number within range
     OutOfRange,      // the new balance would leave the 32-bit signed range
     NotEnoughCoins,  // a spend larger than the stored balance
 };
@@ -27,8 +27,9 @@ struct CoinChange {
 
 // The read-check-write of the balance, done inside one document transaction so that two changes made
 // at the same time (two screens, two game processes) both count: the decision is computed from the
-// stored text each attempt, never from a copy held by the game. The stored format stays a decimal text
-// in "TotalCoin"; only that field is written.
+// stored balance each attempt, never from a copy held by the game. The stored format is a decimal text
+// in "TotalCoin" (a balance an operator stored as a number is read as one and written back as text);
+// only that field is written.
 class CoinLedger {
 public:
     static constexpr const char* kField = "TotalCoin";
@@ -40,10 +41,7 @@ public:
     static CoinChange Spend(const platform::docdb::DocumentSnapshot& snapshot, std::int64_t price);
 
     // The transaction's write for a change: an update of "TotalCoin" alone, or an abort naming why.
-    // The write of a changed balance; `alongside` (a purchase record) is merged in the same write, so
-    // coins are never spent without the item they paid for.
-    static platform::docdb::TransactionDecision Decision(const CoinChange& change,
-                                                         const platform::docdb::DocMap& alongside = {});
+    static platform::docdb::TransactionDecision Decision(const CoinChange& change);
 };
 
 }  // namespace economy

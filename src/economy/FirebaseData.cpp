@@ -1,7 +1,9 @@
 #include "economy/FirebaseData.h"
 
 #include <charconv>
+#include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 namespace economy {
 
@@ -12,35 +14,50 @@ using platform::docdb::DocValue;
 
 DocValue TextOrNull(const std::optional<std::string>& text) { return text ? DocValue(*text) : DocValue(); }
 
-void ReadText(const DocMap& document, const char* name, std::optional<std::string>& into) {
+// Whether a double holds a whole number that a 64-bit integer can hold exactly.
+std::optional<std::int64_t> WholeNumber(double value) {
+    constexpr double kLimit = 9007199254740992.0;  // 2^53: every whole double up to here is exact
+    if (!std::isfinite(value) || value != std::trunc(value) || std::fabs(value) > kLimit) return std::nullopt;
+    return static_cast<std::int64_t>(value);
+}
+
+std::string TypeOf(const DocValue& value) {
+    return std::string(platform::docdb::DocTypeName(value.GetType()));
+}
+
+void Note(std::vector<std::string>* problems, std::string problem) {
+    if (problems) problems->push_back(std::move(problem));
+}
+
+void ReadTextField(const DocMap& document, const char* name, std::optional<std::string>& into,
+                   std::vector<std::string>* problems) {
     auto it = document.find(name);
     if (it == document.end()) return;
-    if (it->second.IsNull()) {
+    const DocValue& stored = it->second;
+    if (stored.IsNull()) {
         into.reset();
         return;
     }
-    const std::string* text = it->second.AsText();
-    if (!text) {
-        throw FirebaseDataError(std::string("player document field '") + name + "' is " +
-                                std::string(platform::docdb::DocTypeName(it->second.GetType())) +
-                                ", not text");
-    }
-    into = *text;
+    into = FirebaseData::ReadText(stored);
+    if (stored.AsText()) return;
+    const std::string field = std::string("field '") + name + "' is " + TypeOf(stored);
+    Note(problems,
+         into ? field + ", read as the text \"" + *into + "\"" : field + ", not text; taken as empty");
 }
 
-void ReadInt(const DocMap& document, const char* name, std::int32_t& into) {
+void ReadIntegerField(const DocMap& document, const char* name, std::int32_t& into,
+                      std::vector<std::string>* problems) {
     auto it = document.find(name);
     if (it == document.end()) return;
-    const auto value = it->second.AsInteger();
-    if (!value) {
-        throw FirebaseDataError(std::string("player document field '") + name + "' is " +
-                                std::string(platform::docdb::DocTypeName(it->second.GetType())) +
-                                ", not an integer");
-    }
-    if (*value < std::numeric_limits<std::int32_t>::min() ||
-        *value > std::numeric_limits<std::int32_t>::max())
-        throw FirebaseDataError(std::string("player document field '") + name + "' is out of range");
-    into = static_cast<std::int32_t>(*value);
+    const DocValue& stored = it->second;
+    const auto value = FirebaseData::ReadInteger(stored);
+    into = value.value_or(0);
+    const bool integer = stored.AsInteger().has_value();
+    if (integer && value) return;
+    const std::string field =
+        std::string("field '") + name + "' is " + (integer ? std::string("out of range") : TypeOf(stored));
+    Note(problems,
+         value ? field + ", read as " + std::to_string(*value) : field + ", not an integer; taken as 0");
 }
 
 }  // namespace
@@ -76,18 +93,38 @@ DocMap FirebaseData::ToDocument() const {
     };
 }
 
-FirebaseData FirebaseData::FromDocument(const DocMap& document) {
+FirebaseData FirebaseData::FromDocument(const DocMap& document, std::vector<std::string>* problems) {
     FirebaseData record;
-    ReadText(document, "playerName", record.playerName);
-    ReadText(document, "UserId", record.UserId);
-    ReadText(document, "ImageUrl", record.ImageUrl);
-    ReadText(document, "TotalCoin", record.TotalCoin);
-    ReadInt(document, "Trophies", record.Trophies);
-    ReadInt(document, "LevelCompleted_easy", record.LevelCompleted_easy);
-    ReadInt(document, "LevelCompleted_normal", record.LevelCompleted_normal);
-    ReadInt(document, "LevelCompleted_hard", record.LevelCompleted_hard);
-    ReadText(document, "Time", record.Time);
+    ReadTextField(document, "playerName", record.playerName, problems);
+    ReadTextField(document, "UserId", record.UserId, problems);
+    ReadTextField(document, "ImageUrl", record.ImageUrl, problems);
+    ReadTextField(document, "TotalCoin", record.TotalCoin, problems);
+    ReadIntegerField(document, "Trophies", record.Trophies, problems);
+    ReadIntegerField(document, "LevelCompleted_easy", record.LevelCompleted_easy, problems);
+    ReadIntegerField(document, "LevelCompleted_normal", record.LevelCompleted_normal, problems);
+    ReadIntegerField(document, "LevelCompleted_hard", record.LevelCompleted_hard, problems);
+    ReadTextField(document, "Time", record.Time, problems);
     return record;
+}
+
+std::optional<std::string> FirebaseData::ReadText(const DocValue& value) {
+    if (const std::string* text = value.AsText()) return *text;
+    if (const auto integer = value.AsInteger()) return std::to_string(*integer);
+    if (const auto number = value.AsDouble()) {
+        if (const auto whole = WholeNumber(*number)) return std::to_string(*whole);
+        if (std::isfinite(*number)) return value.ToJson().dump();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> FirebaseData::ReadInteger(const DocValue& value) {
+    std::optional<std::int64_t> wide = value.AsInteger();
+    if (const auto number = value.AsDouble()) wide = WholeNumber(*number);
+    if (const std::string* text = value.AsText()) return ParseCoins(*text);
+    if (!wide || *wide < std::numeric_limits<std::int32_t>::min() ||
+        *wide > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(*wide);
 }
 
 std::optional<std::int32_t> ParseCoins(std::string_view text) {

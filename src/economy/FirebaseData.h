@@ -2,20 +2,13 @@
 
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/docdb/DocValue.h"
 
 namespace economy {
-
-// A player document whose fixed fields do not have the stored types (a "TotalCoin" that is not text, a
-// "Trophies" that is not an integer, ...). The load that met it stops and keeps what it had.
-class FirebaseDataError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The nine fixed fields of the player document, each named exactly as its document field. Text fields
 // may hold no value, which the document stores as null (a guest has no social-network name). Fields of
@@ -39,9 +32,19 @@ struct FirebaseData {
 
     // Writes all nine fields.
     platform::docdb::DocMap ToDocument() const;
-    // Fills the nine fields from a document, ignoring every other field; a missing field keeps its
-    // default. Throws FirebaseDataError naming the first field of the wrong type or out of range.
-    static FirebaseData FromDocument(const platform::docdb::DocMap& document);
+    // Fills the nine fields from a document, each on its own, ignoring every other field; a missing
+    // field keeps its default. A field of another type (an operator's edit, an older build) is read
+    // through ReadText or ReadInteger, and taken as its default when that gives nothing; each such field
+    // is described in `problems`, so one bad field never costs the player the rest of the document.
+    static FirebaseData FromDocument(const platform::docdb::DocMap& document,
+                                     std::vector<std::string>* problems = nullptr);
+
+    // A stored value read as a text field: text as it is, a number as its decimal text (a whole double
+    // without a fraction); empty for anything else.
+    static std::optional<std::string> ReadText(const platform::docdb::DocValue& value);
+    // A stored value read as a 32-bit integer field: an integer, a whole double or a text of decimal
+    // digits within range; empty for anything else.
+    static std::optional<std::int32_t> ReadInteger(const platform::docdb::DocValue& value);
 };
 
 // The balance as the document keeps it: decimal digits, a leading minus sign at most, within the 32-bit

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "economy/GlobalValues.h"
+#include "economy/PlayerRecovery.h"
 #include "economy/StartUpSequence.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
@@ -23,27 +24,42 @@ std::string Faulted(const platform::ServiceError& error) { return "this is fault
 
 PlayerDocument::PlayerDocument(platform::docdb::DocumentDatabase& db, StartUpSequence& startUp, Copies copies,
                                std::function<std::string()> socialUserName,
-                               std::function<void()> readInventory)
+                               std::function<void()> readInventory, PlayerRecovery* recovery)
     : db_(db),
       startUp_(startUp),
       copies_(copies),
       socialUserName_(std::move(socialUserName)),
-      readInventory_(std::move(readInventory)) {}
+      readInventory_(std::move(readInventory)),
+      recovery_(recovery) {}
 
 std::string PlayerDocument::DocumentId() { return GlobalValues::Instance()->session.DocumentId(); }
 
+// The record is written only to a document that is still missing when the creation commits: another
+// game on the folder may have created it, and spent or earned on it, since this one's read found none.
 void PlayerDocument::SetPlayerData() {
+    if (recovery_ && GlobalValues::Instance()->session.Returning()) {
+        recovery_->Recover([this] {
+            readInventory_();
+            GetCoin();
+        });
+        return;
+    }
     std::optional<std::string> socialName;
     if (socialUserName_ && !socialUserName_().empty()) socialName = socialUserName_();
     copies_.data = FirebaseData::NewPlayer(socialName, GlobalValues::Instance()->session.myPlayfabId());
-    db_.Set(
-        kCollection, DocumentId(), copies_.data.ToDocument(), platform::docdb::SetOptions::Merge,
-        [this, alive = alive_.Watch()](const platform::EmptyResult&) {
-            if (!alive()) return;
-            engine::LogInfo("set data set to firebase");
-            readInventory_();
-            GetCoin();
+    auto created = [this, alive = alive_.Watch()](const DocumentSnapshot&) {
+        if (!alive()) return;
+        engine::LogInfo("set data set to firebase");
+        readInventory_();
+        GetCoin();
+    };
+    db_.RunTransaction(
+        kCollection, DocumentId(),
+        [record = copies_.data.ToDocument()](const DocumentSnapshot& snapshot) {
+            if (snapshot.exists) return platform::docdb::TransactionDecision::Keep();
+            return platform::docdb::TransactionDecision::Overwrite(record);
         },
+        created,
         [this, alive = alive_.Watch()](const platform::ServiceError& error) {
             if (!alive()) return;
             engine::LogError("this is faulted " + error.ErrorMessage);
@@ -67,15 +83,7 @@ void PlayerDocument::ReadPlayerData(Load load) {
                 SetPlayerData();
                 return;
             }
-            try {
-                ShowStored(FirebaseData::FromDocument(snapshot.data));
-            } catch (const FirebaseDataError& error) {
-                engine::LogError(std::string("player document ") + snapshot.id + ": " + error.what());
-                // The document needs an operator's repair; the game goes on without the stored values
-                // rather than keeping the player behind the loading screen.
-                if (load == Load::StartUp) startUp_.DataLoaded();
-                return;
-            }
+            ShowStored(Record(snapshot));
             if (load == Load::Refresh) return;
             copies_.inventoryloaded = true;
             startUp_.DataLoaded();
@@ -88,6 +96,19 @@ void PlayerDocument::ReadPlayerData(Load load) {
                 engine::LogError(Faulted(error));
             }
         });
+}
+
+// A field of the wrong type costs only that field: it is logged, and the next write of it (the best
+// score, a coin change) stores it in its own type again.
+FirebaseData PlayerDocument::Record(const DocumentSnapshot& snapshot) {
+    std::vector<std::string> problems;
+    FirebaseData record = FirebaseData::FromDocument(snapshot.data, &problems);
+    if (!problems.empty()) {
+        std::string joined;
+        for (const std::string& problem : problems) joined += (joined.empty() ? "" : "; ") + problem;
+        engine::LogError("player document " + snapshot.id + ": " + joined);
+    }
+    return record;
 }
 
 void PlayerDocument::ShowStored(const FirebaseData& record) {
@@ -117,13 +138,7 @@ void PlayerDocument::ShowBalance(const DocumentSnapshot& snapshot) {
         engine::LogWarning("no player document " + snapshot.id + " to show the balance of");
         return;
     }
-    FirebaseData record;
-    try {
-        record = FirebaseData::FromDocument(snapshot.data);
-    } catch (const FirebaseDataError& error) {
-        engine::LogError(std::string("player document ") + snapshot.id + ": " + error.what());
-        return;
-    }
+    const FirebaseData record = Record(snapshot);
     copies_.data = record;
     if (!record.TotalCoin || !ParseCoins(*record.TotalCoin)) {
         engine::LogError("player document " + snapshot.id + ": TotalCoin is not a whole number");
@@ -134,16 +149,15 @@ void PlayerDocument::ShowBalance(const DocumentSnapshot& snapshot) {
         if (label) label->text = *record.TotalCoin;
 }
 
-void PlayerDocument::ChangeCoins(bool spend, std::int64_t amount, const CoinsChanged& done,
-                                 platform::docdb::DocMap alongside) {
+void PlayerDocument::ChangeCoins(std::int64_t amount, CoinsChanged done) {
     // The decision runs on the service's thread, possibly more than once; the last attempt's verdict is
     // the one that committed or aborted, and it is read only after the reply arrives.
     auto verdict = std::make_shared<CoinChange>();
     db_.RunTransaction(
         kCollection, DocumentId(),
-        [verdict, spend, amount, alongside = std::move(alongside)](const DocumentSnapshot& snapshot) {
-            *verdict = spend ? CoinLedger::Spend(snapshot, amount) : CoinLedger::Add(snapshot, amount);
-            return CoinLedger::Decision(*verdict, alongside);
+        [verdict, amount](const DocumentSnapshot& snapshot) {
+            *verdict = CoinLedger::Add(snapshot, amount);
+            return CoinLedger::Decision(*verdict);
         },
         [verdict, done, alive = alive_.Watch()](const DocumentSnapshot& committed) {
             if (alive()) done(*verdict, &committed, nullptr);
@@ -161,24 +175,22 @@ void PlayerDocument::AddCash(const std::string& currId, int curramt) {
         engine::LogWarning("AddCash: '" + currId + "' is no currency of the wallet; nothing added");
         return;
     }
-    ChangeCoins(false, curramt,
-                [this, curramt](const CoinChange& change, const DocumentSnapshot* committed,
-                                const platform::ServiceError* failure) {
-                    if (committed) {
-                        engine::LogInfo("added " + std::to_string(curramt) +
-                                        " coins: " + std::to_string(change.before) + " -> " +
-                                        std::to_string(change.after));
-                        ShowBalance(*committed);
-                        return;
-                    }
-                    if (failure) {
-                        engine::LogError(Faulted(*failure));
-                    } else {
-                        engine::LogError("AddCash of " + std::to_string(curramt) +
-                                         " refused, nothing written: " + CoinVerdictText(change.verdict));
-                    }
-                    GetCoin();
-                });
+    ChangeCoins(curramt, [this, curramt](const CoinChange& change, const DocumentSnapshot* committed,
+                                         const platform::ServiceError* failure) {
+        if (committed) {
+            engine::LogInfo("added " + std::to_string(curramt) + " coins: " + std::to_string(change.before) +
+                            " -> " + std::to_string(change.after));
+            ShowBalance(*committed);
+            return;
+        }
+        if (failure) {
+            engine::LogError(Faulted(*failure));
+        } else {
+            engine::LogError("AddCash of " + std::to_string(curramt) +
+                             " refused, nothing written: " + CoinVerdictText(change.verdict));
+        }
+        GetCoin();
+    });
 }
 
 }  // namespace economy

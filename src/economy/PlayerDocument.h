@@ -23,17 +23,18 @@ class DocumentDatabase;
 
 namespace economy {
 
+class PlayerRecovery;
 class StartUpSequence;
 
 // The player document, the store of record for coins, best score and owned items: created for a new
 // player, read at start-up and after another part's write, and shown through `data`, the coin and
 // trophy labels and the globals' copies, which only ever show what was stored. Every change of the
-// balance is one transaction on the stored "TotalCoin", decided by CoinLedger from the stored text;
-// ChangeCoins is the one way to make it, a purchase included (its record rides in the same write).
+// balance is one transaction on the stored "TotalCoin", decided by CoinLedger from the stored value (a
+// purchase is one too, made by the store with the price list read in the same transaction).
 //
 // A plain object owned by AssetsManager: it answers replies and has no frame calls. What a new document
-// leads to, the read of the player's bottles, belongs to the store, which itself spends through this
-// class; so that read is handed in as `readInventory` rather than as the store.
+// leads to, the read of the player's bottles, belongs to the store, which itself shows balances through
+// this class; so that read is handed in as `readInventory` rather than as the store.
 class PlayerDocument {
 public:
     static constexpr const char* kCollection = "PlayerId";
@@ -47,9 +48,12 @@ public:
         bool& inventoryloaded;
     };
 
-    // `socialUserName` gives a new player's document its social-network name (empty: none).
+    // `socialUserName` gives a new player's document its social-network name (empty: none). `recovery`
+    // makes the document of a returning player that has lost it; without one, a missing document is
+    // always a new player's.
     PlayerDocument(platform::docdb::DocumentDatabase& db, StartUpSequence& startUp, Copies copies,
-                   std::function<std::string()> socialUserName, std::function<void()> readInventory);
+                   std::function<std::string()> socialUserName, std::function<void()> readInventory,
+                   PlayerRecovery* recovery = nullptr);
 
     // The signed-in player's document id, as the session fixed it.
     static std::string DocumentId();
@@ -66,22 +70,22 @@ public:
     // Whether the document has been read in this run.
     bool PlayerDataLoaded() const { return playerDataLoaded_; }
 
-    // `committed` is the stored document after a change went through; `failure` the service's error
-    // when the change could not be tried. Neither: the change was refused (see the verdict).
-    using CoinsChanged =
-        std::function<void(const CoinChange&, const platform::docdb::DocumentSnapshot* committed,
-                           const platform::ServiceError* failure)>;
-    // Adds `amount`, or spends it when `spend`, in one transaction with `alongside` merged into the
-    // same write.
-    void ChangeCoins(bool spend, std::int64_t amount, const CoinsChanged& done,
-                     platform::docdb::DocMap alongside = {});
     // Shows the balance of a stored document on the labels and in the globals.
     void ShowBalance(const platform::docdb::DocumentSnapshot& snapshot);
 
 private:
     enum class Load { StartUp, Refresh };
 
+    // `committed` is the stored document after a change went through; `failure` the service's error
+    // when the change could not be tried. Neither: the change was refused (see the verdict).
+    using CoinsChanged =
+        std::function<void(const CoinChange&, const platform::docdb::DocumentSnapshot* committed,
+                           const platform::ServiceError* failure)>;
+    // Adds `amount` (negative: takes it) in one transaction on the stored balance.
+    void ChangeCoins(std::int64_t amount, CoinsChanged done);
+
     void ReadPlayerData(Load load);
+    static FirebaseData Record(const platform::docdb::DocumentSnapshot& snapshot);
     void ShowStored(const FirebaseData& record);
 
     platform::docdb::DocumentDatabase& db_;
@@ -89,6 +93,7 @@ private:
     Copies copies_;
     std::function<std::string()> socialUserName_;
     std::function<void()> readInventory_;
+    PlayerRecovery* recovery_;
     bool playerDataLoaded_ = false;
     AliveToken alive_;
 };

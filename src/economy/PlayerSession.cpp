@@ -8,7 +8,7 @@ std::string PlayerSession::DocumentIdFor(const std::string& playerName, const st
     return playerName + "_" + playFabId;
 }
 
-void PlayerSession::Begin(const std::string& playFabId, const std::string& playerName) {
+void PlayerSession::Begin(const std::string& playFabId, const std::string& playerName, bool returning) {
     if (playFabId.empty() || playerName.empty()) {
         engine::LogError("a session needs the player's backend id and display name; none begun");
         return;
@@ -16,6 +16,7 @@ void PlayerSession::Begin(const std::string& playFabId, const std::string& playe
     playFabId_ = playFabId;
     playerName_ = playerName;
     documentId_ = DocumentIdFor(playerName, playFabId);
+    returning_ = returning;
 }
 
 void PlayerSession::Renamed(const std::string& playerName) {

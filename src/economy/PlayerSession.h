@@ -13,8 +13,10 @@ public:
     // The player document's id: display name, an underscore, backend id.
     static std::string DocumentIdFor(const std::string& playerName, const std::string& playFabId);
 
-    // The sign-in has named the player; both must be non-empty.
-    void Begin(const std::string& playFabId, const std::string& playerName);
+    // The sign-in has named the player; both must be non-empty. `returning`: the device signed in to this
+    // account before (its settings say so and the backend did not just create the account), so the
+    // player's document should exist and its loss is an error, not a new player.
+    void Begin(const std::string& playFabId, const std::string& playerName, bool returning = false);
     // The player's document now lives under the new name's id.
     void Renamed(const std::string& playerName);
     void End();
@@ -23,11 +25,13 @@ public:
     const std::string& myPlayfabId() const { return playFabId_; }
     const std::string& PlayerName() const { return playerName_; }
     const std::string& DocumentId() const { return documentId_; }
+    bool Returning() const { return returning_; }
 
 private:
     std::string playFabId_;
     std::string playerName_;
     std::string documentId_;
+    bool returning_ = false;
 };
 
 }  // namespace economy

@@ -1,11 +1,14 @@
 #include "game/ScoreManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "economy/AssetsManager.h"
 #include "economy/CoinWallet.h"
+#include "economy/FirebaseData.h"
 #include "economy/GlobalValues.h"
 #include "economy/PrefKeys.h"
+#include "economy/RetryPolicy.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/SettingsStore.h"
@@ -51,6 +54,7 @@ void ScoreManager::Start() {
 #endif
     UpdateHighScore();
     UpdateScore(0);
+    StartCoroutine(CatchUpTheBoard());
 }
 
 void ScoreManager::UpdateScore(int value) {
@@ -92,11 +96,14 @@ void ScoreManager::StoreBestScore(int best) {
         [best](const platform::docdb::DocumentSnapshot& snapshot) {
             if (!snapshot.exists) return platform::docdb::TransactionDecision::Abort("no player document");
             // The stored best only grows: a copy older than the document (another device) never lowers it.
+            // A best stored in another type (33.0, "33") counts as well and is written back as an integer.
             const platform::docdb::DocValue* stored = snapshot.Field(kStatistic);
-            const auto storedBest = stored ? stored->AsInteger() : std::nullopt;
-            if (storedBest && *storedBest >= best) return platform::docdb::TransactionDecision::Keep();
+            const auto storedBest = stored ? economy::FirebaseData::ReadInteger(*stored) : std::nullopt;
+            const bool integer = stored && stored->AsInteger();
+            if (storedBest && *storedBest >= best && integer)
+                return platform::docdb::TransactionDecision::Keep();
             return platform::docdb::TransactionDecision::Update(
-                {{kStatistic, platform::docdb::DocValue(best)}});
+                {{kStatistic, platform::docdb::DocValue(std::max(best, storedBest.value_or(best)))}});
         },
         [](const platform::docdb::DocumentSnapshot&) {
             engine::LogInfo("set data set to firebase");
@@ -109,14 +116,49 @@ void ScoreManager::StoreBestScore(int best) {
         });
 }
 
-void ScoreManager::PublishBestScore(int best) {
+void ScoreManager::PublishBestScore(int best, int attempt) {
     economy::AssetsManager* assets = economy::AssetsManager::assetsManager();
     if (!backend || !assets || !assets->PlayerDataLoaded()) return;
     platform::backend::UpdatePlayerStatisticsRequest request;
     request.Statistics.push_back({kStatistic, best});
     backend->UpdatePlayerStatistics(
         request, [](const platform::EmptyResult&) { engine::LogInfo("Updated Leaderboard"); },
-        [](const platform::ServiceError& error) { engine::LogError(error.ErrorMessage); });
+        [this, attempt, alive = alive_.Watch()](const platform::ServiceError& error) {
+            engine::LogError(error.ErrorMessage);
+            if (!alive()) return;
+            engine::LogError("the best score could not be published (attempt " + std::to_string(attempt) +
+                             " of " + std::to_string(kPublishAttempts) + ")");
+            // One chain of retries at a time; it sends the best score as it is then, never an older one.
+            if (attempt < kPublishAttempts && !retryPending_) {
+                retryPending_ = true;
+                StartCoroutine(RetryPublish(attempt));
+            }
+        });
+}
+
+engine::Routine ScoreManager::RetryPublish(int failedAttempts) {
+    // Real time: a paused game must not hold the board back.
+    co_await engine::WaitForSecondsRealtime{economy::RetryPolicy::Delay(failedAttempts)};
+    retryPending_ = false;
+    PublishBestScore(TrophyCount(economy::GlobalValues::Instance()->CurrentTrophy), failedAttempts + 1);
+}
+
+engine::Routine ScoreManager::CatchUpTheBoard() {
+    co_await engine::WaitUntil{[] {
+        const economy::AssetsManager* assets = economy::AssetsManager::assetsManager();
+        return assets && assets->PlayerDataLoaded();
+    }};
+    if (!backend) co_return;
+    economy::PublishedBest::Read(
+        *backend, economy::GlobalValues::Instance()->session.myPlayfabId(),
+        [this, alive = alive_.Watch()](const std::optional<std::int32_t>& published) {
+            if (!alive()) return;
+            const int stored = TrophyCount(economy::GlobalValues::Instance()->CurrentTrophy);
+            if (stored > published.value_or(0)) PublishBestScore(stored);
+        },
+        [](const platform::ServiceError& error) {
+            engine::LogError("the board's best score could not be read: " + error.ErrorMessage);
+        });
 }
 
 void ScoreManager::UpdateCoin() {

@@ -13,6 +13,7 @@
 #include "engine/net/Downloader.h"
 #include "engine/net/PictureDecoder.h"
 #include "engine/storage/SettingsStore.h"
+#include "identity/AccountNameClaim.h"
 #include "panels/InfoDialog.h"
 #include "panels/LoadingOverlay.h"
 #include "platform/backend/GameBackend.h"
@@ -54,7 +55,8 @@ void PlayFabAuthentication::Start() {
     });
     engine::SettingsStore& settings = engine().settings();
     if (inDev) settings.DeleteAll();
-    if (settings.HasKey(PrefKeys::kLoggedIn) || settings.HasKey(PrefKeys::kLoginWithDevice)) {
+    returningDevice_ = settings.HasKey(PrefKeys::kLoggedIn) || settings.HasKey(PrefKeys::kLoginWithDevice);
+    if (returningDevice_) {
         ReturningSignIn();
     } else {
         LoginWithDeviceID();
@@ -79,7 +81,7 @@ void PlayFabAuthentication::ReturningSignIn() {
             GlobalValues& globals = *GlobalValues::Instance();
             const auto& profile = result.InfoResultPayload.PlayerProfile;
             const std::string shownName = profile ? profile->DisplayName : "";
-            if (!shownName.empty()) globals.session.Begin(result.PlayFabId, shownName);
+            if (!shownName.empty()) globals.session.Begin(result.PlayFabId, shownName, true);
             SignInSucceeded(result);
             backend->GetPlayerProfile(
                 {},
@@ -104,7 +106,7 @@ void PlayFabAuthentication::ReturningSignIn() {
                 nullptr);
             // An account whose guest name never got stored (a start cut short) would leave the player
             // without a document id for good: give it one now.
-            if (shownName.empty()) SendGuestName(MakeGuestName(std::random_device{}()), result.PlayFabId);
+            if (shownName.empty()) NameNewAccount(result.PlayFabId);
             globals.loggedIn = true;
         },
         [this, alive = Alive()](const platform::ServiceError& error) {
@@ -129,9 +131,12 @@ void PlayFabAuthentication::LoginWithDeviceID() {
             const auto& profile = result.InfoResultPayload.PlayerProfile;
             const std::string shownName = profile ? profile->DisplayName : "";
             if (result.NewlyCreated || shownName.empty()) {
-                SendGuestName(MakeGuestName(std::random_device{}()), result.PlayFabId);
+                NameNewAccount(result.PlayFabId);
             } else {
-                globals.session.Begin(result.PlayFabId, shownName);
+                // An account found for this device id returns only when the settings say the device
+                // signed in before; a new install on an old account (wiped settings) starts as on any
+                // first start.
+                globals.session.Begin(result.PlayFabId, shownName, returningDevice_);
             }
             if (result.NewlyCreated) {
                 backend->UpdateAvatarUrl(
@@ -157,6 +162,39 @@ void PlayFabAuthentication::SignInSucceeded(const backend::LoginResult& result) 
     if (loginPanel) loginPanel->SetActive(false);
     IsLoggedOnPlayFab = true;
     PlayFabUserId = result.PlayFabId;
+}
+
+void PlayFabAuthentication::NameNewAccount(const std::string& playFabId) {
+    const std::string proposed = MakeGuestName(std::random_device{}());
+    db->RunTransaction(
+        AccountNameClaim::kCollection, playFabId,
+        [proposed](const platform::docdb::DocumentSnapshot& claim) {
+            return AccountNameClaim::Decide(claim, proposed);
+        },
+        [this, playFabId, alive = Alive()](const platform::docdb::DocumentSnapshot& claim) {
+            if (!alive()) return;
+            failedNameUpdates_ = 0;
+            SendGuestName(AccountNameClaim::ClaimedName(claim), playFabId);
+        },
+        [this, playFabId, alive = Alive()](const platform::ServiceError& error) {
+            if (!alive()) return;
+            // A claim whose reply was lost is found on the next try; the name stays the first one's.
+            nameErrors_.Log("the guest name could not be claimed: " + error.ErrorMessage);
+            if (RetryPolicy::GiveUp(engine(), kNameProblem, ++failedNameUpdates_, error)) {
+                if (auto* overlay = OverlayOf(loadingScreen))
+                    overlay->ShowProblem(RetryPolicy::GaveUpMessage(kNameProblem));
+                return;
+            }
+            const float delay = RetryPolicy::Delay(failedNameUpdates_);
+            if (auto* overlay = OverlayOf(loadingScreen))
+                overlay->ShowProblem(RetryPolicy::Message(kNameProblem, delay));
+            StartCoroutine(RetryNaming(playFabId, delay));
+        });
+}
+
+engine::Routine PlayFabAuthentication::RetryNaming(std::string playFabId, float delay) {
+    co_await engine::WaitForSecondsRealtime{delay};
+    NameNewAccount(playFabId);
 }
 
 void PlayFabAuthentication::SendGuestName(const std::string& name, const std::string& playFabId) {

@@ -111,6 +111,10 @@ private:
     void ReturningSignIn();
     void ShowLoading();
     void SignInSucceeded(const platform::backend::LoginResult& result);
+    // Names an account that has no name yet with the name claimed for it (AccountNameClaim), then sets
+    // it on the backend and begins the session.
+    void NameNewAccount(const std::string& playFabId);
+    engine::Routine RetryNaming(std::string playFabId, float delay);
     void SendGuestName(const std::string& name, const std::string& playFabId);
     void SignInFailed(const platform::ServiceError& error, bool returning);
     engine::Routine RetrySignIn(bool returning, float delay);
@@ -119,6 +123,8 @@ private:
     std::function<bool()> Alive() const;
 
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // The settings say this device signed in before.
+    bool returningDevice_ = false;
     int failedAttempts_ = 0;
     int failedNameUpdates_ = 0;
     engine::RepeatedError signInErrors_;

@@ -97,6 +97,39 @@ TEST_F(AdminToolTest, ReadingAFolderWithoutServiceFilesFailsAndCreatesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
+// A value the game would read in another type (a number for the text balance, a double for the best
+// score) is an operator's slip: refused with the field named, unless the operator insists.
+TEST_F(AdminToolTest, SettingAPlayerFieldOfTheWrongTypeNeedsForce) {
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* said;  // on standard error, or nothing
+    };
+    const Case cases[] = {
+        {R"(doc set PlayerId p '{"TotalCoin":5}')", 2, "\"TotalCoin\" must be text holding a whole number"},
+        {R"(doc set PlayerId p '{"TotalCoin":"lots"}')", 2,
+         "\"TotalCoin\" must be text holding a whole number"},
+        {R"(doc set PlayerId p '{"Trophies":33.0}' --merge)", 2, "\"Trophies\" must be an integer"},
+        {R"(doc set PlayerId p '{"Trophies":"33"}')", 2, "\"Trophies\" must be an integer"},
+        {R"(doc set PlayerId p '{"Time":5}')", 2, "\"Time\" must be text or null"},
+        {R"(doc set PlayerId p '{"Purchase":{"Cube":[1]}}')", 2, "\"Purchase\" must be a map"},
+        {R"(doc set PlayerId p '{"TotalCoin":5}' --force)", 0, nullptr},
+        {R"(doc set PlayerId p '{"TotalCoin":"5","Trophies":3,"Time":null,"Colour":1}')", 0, nullptr},
+        {R"(doc set Catalog Items '{"TotalCoin":5}')", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir.Path());
+        std::filesystem::create_directories(dir.Path());
+        const AdminRun run = Admin(Dir() + c.arguments + " 2>&1");
+        EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.out;
+        if (c.said) {
+            EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("--force"), std::string::npos) << run.out;
+            EXPECT_EQ(Admin(Dir() + "doc get PlayerId p 2>/dev/null").status, 1) << "nothing written";
+        }
+    }
+}
+
 TEST_F(AdminToolTest, BadArgumentsExitWithStatusTwo) {
     const std::vector<std::string> bad = {
         "doc list PlayerId",

@@ -91,6 +91,12 @@ protected:
             Db().RunTransaction("PlayerId", id, decide, onSuccess, onFailure);
         });
     }
+    Answer<DocumentSnapshot> TransactionReading(const std::string& id, std::vector<DocumentAddress> reads,
+                                                ReadingTransactionFunction decide) {
+        return Await<DocumentSnapshot>(queue, [&](auto onSuccess, auto onFailure) {
+            Db().RunTransactionWithReads("PlayerId", id, reads, decide, onSuccess, onFailure);
+        });
+    }
     Answer<DocumentSnapshot> Move(const std::string& fromId, const std::string& toId) {
         return Await<DocumentSnapshot>(queue, [&](auto onSuccess, auto onFailure) {
             Db().Move("PlayerId", fromId, toId, onSuccess, onFailure);
@@ -324,6 +330,33 @@ TEST_P(DocumentDatabaseContract, TransactionDecisionsAreCommittedOrAbortedWhole)
     ASSERT_TRUE(erased.value) << Why(erased.error);
     EXPECT_FALSE(erased.value->exists);
     EXPECT_FALSE(Exists("PlayerId", "p"));
+}
+
+// A purchase prices the bottle from the stored price list inside the transaction that spends.
+TEST_P(DocumentDatabaseContract, ATransactionSeesTheDocumentsItReadsAndWritesOnlyItsOwn) {
+    MustSet("PlayerId", "p", R"({"TotalCoin":"300"})", SetOptions::Overwrite);
+    MustSet("Catalog", "Items", R"({"Cube":{"Cube02":{"Price":120}}})", SetOptions::Overwrite);
+    auto spent = TransactionReading(
+        "p", {{"Catalog", "Items"}, {"Catalog", "Missing"}},
+        [](const DocumentSnapshot& player, const std::vector<DocumentSnapshot>& reads) {
+            if (reads.size() != 2 || !reads[0].exists || reads[1].exists || !player.exists)
+                return TransactionDecision::Abort("unexpected reads");
+            const auto price =
+                reads[0].data.at("Cube").AsMap()->at("Cube02").AsMap()->at("Price").AsInteger();
+            return TransactionDecision::Merge(
+                DocMap{{"TotalCoin", DocValue(std::to_string(300 - *price))}, {"Price", DocValue(*price)}});
+        });
+    ASSERT_TRUE(spent.value) << Why(spent.error);
+    EXPECT_EQ(DocMapToJson(Read("PlayerId", "p")),
+              nlohmann::json::parse(R"({"TotalCoin":"180","Price":120})"));
+    EXPECT_EQ(DocMapToJson(Read("Catalog", "Items")),
+              nlohmann::json::parse(R"({"Cube":{"Cube02":{"Price":120}}})"));
+    EXPECT_FALSE(Exists("Catalog", "Missing"));
+
+    auto refused = TransactionReading("p", {{"", "Items"}}, [](const DocumentSnapshot&, const auto&) {
+        return TransactionDecision::Keep();
+    });
+    EXPECT_EQ(Code(refused.error), ErrorCode::InvalidArgument);
 }
 
 TEST_P(DocumentDatabaseContract, TwoClientsAddingAtOnceLoseNoCoin) {

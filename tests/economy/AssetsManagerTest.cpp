@@ -192,7 +192,7 @@ TEST_F(AssetsManagerTest, ARefusedOrFailedSpendGrantsNothingAndClosesTheOverlay)
         auto game = LoadedWith("300");
         game->WriteStoredPlayer({{"TotalCoin", DocValue(c.stored)}});
         ASSERT_EQ(game->Globals().totalCoin, "300");
-        game->Assets().BuyBottle(100, 2);
+        game->Assets().BuyBottle(150, 2);
         ASSERT_TRUE(game->RunUntil([&] { return !game->OverlayUp(); }, 600)) << c.what;
         game->RunFrames(30);
         const auto stored = game->StoredPlayer();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -9,8 +10,11 @@
 #include <vector>
 
 #include "EconomyJobs.h"
+#include "economy/ItemCatalog.h"
 #include "economy/PlayerDocument.h"
 #include "engine/LogCapture.h"
+#include "panels/InfoDialog.h"
+#include "platform/faults/FaultyDocumentDatabase.h"
 
 namespace economy::testing {
 namespace {
@@ -19,30 +23,63 @@ using platform::docdb::DocMap;
 using platform::docdb::DocValue;
 
 constexpr int kCells = 8;
+constexpr int kPrice = 100;
 
 struct PurchaseCase {
     const char* what;
     int cell;
-    std::set<int> owned;
-    const char* grants;  // the bottle recorded, none when the purchase can give nothing
+    int price;             // the price the player confirmed; 0 for a bottle paid by an advert
+    std::set<int> stored;  // the bottles the stored document owns (the screen knows only of "Cube01")
+    const char* grants;    // the bottle recorded, none when the purchase can give nothing
     const char* logged;
+    bool told;  // whether the player is told the purchase did not go through
     friend void PrintTo(const PurchaseCase& c, std::ostream* os) { *os << c.what; }
 };
 
-// Eight store cells, "Cube01" to "Cube08", and a stored player with 300 coins and the starter bottle.
-class BottleStoreTest : public EconomyJobs, public ::testing::WithParamInterface<PurchaseCase> {
+// What the store tells the player when a purchase did not go through.
+class RecordingDialog : public panels::InfoDialog {
+public:
+    int shown = 0;
+    std::string message;
+    void ShowAsInfo(const std::string&, const std::string& text, std::function<void()>) override {
+        ++shown;
+        message = text;
+    }
+};
+
+std::string CellName(int index) { return "Cube0" + std::to_string(index + 1); }
+
+// Eight store cells, "Cube01" to "Cube08", a price list where "Cube01" is free and every other bottle
+// costs 100, and a stored player with 300 coins and the starter bottle.
+class BottleStoreTest : public EconomyJobs {
 protected:
     BottleStoreTest()
         : document(db, startUp, {data, noLabels, noLabels, inventoryloaded}, nullptr, [] {}),
-          store(host, db, document, startUp, {cells, bcost, bact, choosenitem, inventoryloaded, given}, {}) {
-        for (int i = 1; i <= kCells; ++i) cells.push_back(&Create(std::string("Cube0") + std::to_string(i)));
+          store(host, db, document, startUp, {cells, bcost, bact, choosenitem, inventoryloaded, given},
+                {nullptr, &dialog, nullptr, 1.2f}) {
+        DocMap prices;
+        for (int i = 0; i < kCells; ++i) {
+            cells.push_back(&Create(CellName(i)));
+            prices[CellName(i)] = DocMap{{"Price", i == 0 ? 0 : kPrice}};
+        }
         store.MakeTables();
-        DocMap stored = FirebaseData::NewPlayer(std::nullopt, kPlayFabId).ToDocument();
-        stored["TotalCoin"] = DocValue("300");
-        stored["Purchase"] = DocMap{{"Cube", DocMap{{"Cube01", DocMap{{"currency", "CN"}}}}}};
-        WriteStoredPlayer(stored);
+        WriteStored("Catalog", "Items", DocMap{{"Cube", prices}});
+        WriteStoredPlayer(Player({0}));
     }
 
+    static DocMap Player(const std::set<int>& owned) {
+        DocMap stored = FirebaseData::NewPlayer(std::nullopt, kPlayFabId).ToDocument();
+        stored["TotalCoin"] = DocValue("300");
+        DocMap bottles;
+        for (int i : owned) bottles[CellName(i)] = DocMap{{"currency", i == 0 ? "CN" : "CS"}};
+        stored["Purchase"] = DocMap{{"Cube", bottles}};
+        return stored;
+    }
+    void WriteStored(const std::string& collection, const std::string& id, const DocMap& document) {
+        platform::docdb::DocumentStore stored(dir.Path() /
+                                              platform::docdb::EmbeddedDocumentDatabase::kFileName);
+        ASSERT_TRUE(stored.Set(collection, id, document, platform::docdb::SetOptions::Overwrite).Ok());
+    }
     platform::docdb::DocumentSnapshot Stored() {
         platform::docdb::DocumentStore stored(dir.Path() /
                                               platform::docdb::EmbeddedDocumentDatabase::kFileName);
@@ -51,10 +88,29 @@ protected:
     std::set<std::string> Recorded() {
         const auto player = Stored();
         std::set<std::string> items;
-        for (const auto& [item, how] : *player.Field("Purchase")->AsMap()->at("Cube").AsMap())
-            items.insert(item);
+        const DocValue* purchase = player.Field("Purchase");
+        if (!purchase) return items;
+        for (const auto& [item, how] : *purchase->AsMap()->at("Cube").AsMap()) items.insert(item);
         return items;
     }
+    std::string StoredCoins() { return *Stored().Field("TotalCoin")->AsText(); }
+
+    // The same store over a document database with faults.
+    struct FaultyStore {
+        FaultyStore(BottleStoreTest& test, platform::FaultSettings faults)
+            : db(std::make_unique<platform::docdb::EmbeddedDocumentDatabase>(
+                     test.engine_.mainThread, EconomyJobs::DatabaseOptions(test.dir)),
+                 platform::FaultInjector::Make(test.engine_.mainThread, faults, "document database")),
+              document(db, test.startUp, {test.data, test.noLabels, test.noLabels, test.inventoryloaded},
+                       nullptr, [] {}),
+              store(test.host, db, document, test.startUp,
+                    {test.cells, test.bcost, test.bact, test.choosenitem, test.inventoryloaded, test.given},
+                    {nullptr, &test.dialog, nullptr, 1.2f}) {}
+
+        platform::FaultyDocumentDatabase db;
+        PlayerDocument document;
+        BottleStore store;
+    };
 
     std::vector<engine::GameObject*> cells;
     std::vector<engine::Text*> noLabels;
@@ -64,26 +120,31 @@ protected:
     bool inventoryloaded = false;
     bool given = false;
     FirebaseData data;
+    RecordingDialog dialog;
     PlayerDocument document;
     BottleStore store;
 };
 
-// A purchase settles what it grants before any coin moves: one that can give nothing spends nothing
-// and takes down the overlay it put up, which no reload would close.
-TEST_P(BottleStoreTest, APurchaseSpendsOnlyWhenItRecordsABottle) {
+class BottleStorePurchaseTest : public BottleStoreTest, public ::testing::WithParamInterface<PurchaseCase> {};
+
+// The purchase decides from the stored document and the stored price list, never from the screen's
+// copies: a bottle the document owns is not paid for again, and a bottle is charged what the list says.
+TEST_P(BottleStorePurchaseTest, APurchaseSpendsOnlyWhenItRecordsABottle) {
     const PurchaseCase& c = GetParam();
-    for (int i : c.owned) bact[static_cast<std::size_t>(i)] = true;
+    WriteStoredPlayer(Player(c.stored));
+    bact[0] = true;
     engine::testing::LogCapture log;
 
-    store.BuyManager("Cube", 100, c.cell);
-    EXPECT_EQ(loading.ActiveSelf(), c.grants != nullptr);
+    store.BuyManager("Cube", c.price, c.cell);
     RunFrames(10);
 
-    std::set<std::string> expected{"Cube01"};
+    std::set<std::string> expected;
+    for (int i : c.stored) expected.insert(CellName(i));
     if (c.grants) expected.insert(c.grants);
     EXPECT_EQ(Recorded(), expected);
-    EXPECT_EQ(*Stored().Field("TotalCoin"), DocValue(c.grants ? "200" : "300"));
+    EXPECT_EQ(StoredCoins(), std::to_string(300 - (c.grants ? c.price : 0)));
     EXPECT_EQ(log.CountContaining(c.logged), 1);
+    EXPECT_EQ(dialog.shown, c.told ? 1 : 0);
 }
 
 std::set<int> AllCells() {
@@ -93,15 +154,95 @@ std::set<int> AllCells() {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, BottleStoreTest,
+    Cases, BottleStorePurchaseTest,
     ::testing::Values(
-        PurchaseCase{"a locked bottle", 3, {0}, "Cube04", "spent 100 coins on Cube04: 300 -> 200"},
         PurchaseCase{
-            "an owned bottle among the first five", 2, {0, 2}, "Cube02", "spent 100 coins on Cube02"},
-        PurchaseCase{"an owned bottle past the first five", 7, {0, 7}, nullptr, "nothing spent"},
-        PurchaseCase{"an owned bottle with every bottle owned", 2, AllCells(), nullptr, "nothing spent"},
-        PurchaseCase{"a cell the store does not have", kCells, {0}, nullptr, "purchase of unknown cell 8"}),
+            "a locked bottle", 3, kPrice, {0}, "Cube04", "spent 100 coins on Cube04: 300 -> 200", false},
+        PurchaseCase{"a bottle the document owns though the screen shows it locked",
+                     2,
+                     kPrice,
+                     {0, 2},
+                     nullptr,
+                     "Cube03 is owned already; nothing spent",
+                     false},
+        PurchaseCase{"a price the stored list does not hold",
+                     3,
+                     60,
+                     {0},
+                     nullptr,
+                     "Cube04 costs 100, not the 60 shown; nothing spent",
+                     true},
+        PurchaseCase{"an advert's pick that is owned, among the first five",
+                     2,
+                     0,
+                     {0, 2},
+                     "Cube02",
+                     "granted Cube02",
+                     false},
+        PurchaseCase{"an advert's pick that is owned, past the first five",
+                     7,
+                     0,
+                     {0, 7},
+                     nullptr,
+                     "nothing spent",
+                     false},
+        PurchaseCase{"an advert's pick with every bottle owned", 2, 0, AllCells(), nullptr, "nothing spent",
+                     false},
+        PurchaseCase{"a cell the store does not have",
+                     kCells,
+                     kPrice,
+                     {0},
+                     nullptr,
+                     "purchase of unknown cell 8",
+                     false}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// A network may lose the reply of a purchase that went through. The player is not told it failed once
+// the store reads it back as bought, and buying again (the screen may still show it locked) charges
+// nothing.
+TEST_F(BottleStoreTest, APurchaseRetriedAfterItsReplyWasLostChargesOnce) {
+    FaultyStore losing(*this, {0, 0.0, 1.0, 1});
+    bact[0] = true;
+    losing.store.BuyManager("Cube", kPrice, 1);
+    RunFrames(10);
+    EXPECT_EQ(StoredCoins(), "200");
+
+    engine::testing::LogCapture log;
+    store.BuyManager("Cube", kPrice, 1);
+    ASSERT_TRUE(RunUntil([&] { return inventoryloaded; }));
+    RunFrames(1);
+    EXPECT_EQ(StoredCoins(), "200");
+    EXPECT_EQ(Recorded(), (std::set<std::string>{"Cube01", "Cube02"}));
+    EXPECT_EQ(log.CountContaining("Cube02 is owned already; nothing spent"), 1);
+    EXPECT_EQ(log.CountContaining("the purchase of Cube02 went through; only its reply was lost"), 1);
+    EXPECT_TRUE(bact[1]) << "the screen reads the ownership again and shows the bottle owned";
+    EXPECT_EQ(dialog.shown, 0);
+}
+
+TEST_F(BottleStoreTest, APurchaseThatNeverReachedTheServiceIsToldAsFailed) {
+    FaultyStore unreachable(*this, {0, 1.0, 0.0, 1});
+    bact[0] = true;
+    unreachable.store.BuyManager("Cube", kPrice, 1);
+    RunFrames(10);
+    EXPECT_EQ(StoredCoins(), "300");
+    EXPECT_EQ(dialog.shown, 1);
+    EXPECT_EQ(dialog.message, BottleStore::kPurchaseFailed);
+}
+
+// The starter bottle is given only to a document that still has no bottles when the grant commits: a
+// purchase that lands between the inventory read and the grant (another game on the folder) stays.
+TEST_F(BottleStoreTest, TheStarterGrantNeverOverwritesBottlesStoredMeanwhile) {
+    DocMap fresh = FirebaseData::NewPlayer(std::nullopt, kPlayFabId).ToDocument();
+    WriteStoredPlayer(fresh);
+    store.GetUserInventory();
+    ASSERT_TRUE(engine_.mainThread.WaitForExpected(std::chrono::seconds(10)));
+    WriteStoredPlayer(Player({0, 4}));
+
+    ASSERT_TRUE(RunUntil([&] { return inventoryloaded; }));
+    EXPECT_EQ(Recorded(), (std::set<std::string>{"Cube01", "Cube05"}));
+    EXPECT_EQ(StoredCoins(), "300");
+    EXPECT_TRUE(bact[4]);
+}
 
 }  // namespace
 }  // namespace economy::testing

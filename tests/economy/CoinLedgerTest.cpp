@@ -16,7 +16,7 @@ DocumentSnapshot Stored(DocValue coins) {
     return {true, "Guest12345_AB", DocMap{{"TotalCoin", coins}, {"Trophies", 4}}};
 }
 
-TEST(CoinLedgerTest, ChangesAreComputedFromTheStoredTextOnly) {
+TEST(CoinLedgerTest, ChangesAreComputedFromTheStoredBalanceOnly) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
     struct Case {
         const char* what;
@@ -39,7 +39,9 @@ TEST(CoinLedgerTest, ChangesAreComputedFromTheStoredTextOnly) {
          0},
         {"amount out of range", Stored("0"), false, kMax + 1, CoinVerdict::OutOfRange, 0},
         {"balance below the range", Stored("-2147483648"), false, -1, CoinVerdict::OutOfRange, 0},
-        {"balance is a number, not text", Stored(120), false, 5, CoinVerdict::NotANumber, 0},
+        {"balance stored as a number, written back as text", Stored(120), false, 5, CoinVerdict::Changed,
+         125},
+        {"balance stored as a fraction", Stored(1.5), false, 5, CoinVerdict::NotANumber, 0},
         {"balance is not a number", Stored("lots"), false, 5, CoinVerdict::NotANumber, 0},
         {"no balance", {true, "x", DocMap{{"Trophies", 4}}}, false, 5, CoinVerdict::NotANumber, 0},
         {"no document", {false, "x", {}}, false, 5, CoinVerdict::NoDocument, 0},

@@ -66,16 +66,18 @@ public:
     }
     bool OverlayUp() { return Auth().loadingScreen->ActiveInHierarchy(); }
     // Answers the consent question should the start-up ask it (a folder whose settings were wiped).
-    bool RunUntilLoaded() {
-        return RunUntil([this] {
-            const auto* registry = panels::SharedUIManager::Instance();
-            const auto* consent = registry ? registry->_consentPanel : nullptr;
-            if (consent && consent->CurrentShowState() == panels::ShowState::Show && !answering_) {
-                answering_ = true;
-                app::TapObject(engine_, "ConsentYesButton");
-            }
-            return Assets().inventoryloaded && !OverlayUp();
-        });
+    bool RunUntilLoaded(int maxFrames = 4000) {
+        return RunUntil(
+            [this] {
+                const auto* registry = panels::SharedUIManager::Instance();
+                const auto* consent = registry ? registry->_consentPanel : nullptr;
+                if (consent && consent->CurrentShowState() == panels::ShowState::Show && !answering_) {
+                    answering_ = true;
+                    app::TapObject(engine_, "ConsentYesButton");
+                }
+                return Assets().inventoryloaded && !OverlayUp();
+            },
+            maxFrames);
     }
     void Press(const std::string& name) {
         ASSERT_TRUE(app::TapObject(engine_, name)) << "no active object named " << name;

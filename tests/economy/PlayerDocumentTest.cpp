@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,8 +21,11 @@ using platform::docdb::DocValue;
 
 struct LoadCase {
     const char* what;
-    DocValue totalCoin;
-    bool readable;
+    const char* field;
+    DocValue stored;
+    const char* coins;     // shown on the coin label and held in the globals
+    const char* trophies;  // shown on the trophy label and held in the globals
+    bool logged;           // the field was not of its type
     friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
 };
 
@@ -47,35 +52,57 @@ protected:
     PlayerDocument document;
 };
 
-// A document the game cannot read needs an operator: the start-up goes on without its values, and
-// nothing counts it as loaded, so no later write (the best score) can go over it.
-TEST_P(PlayerDocumentTest, TheStartUpReadShowsWhatIsStoredOrGoesOnWithoutIt) {
+// A field of the wrong type (an operator's edit, an older build) is read as well as it can be and logged;
+// the rest of the document loads and the start-up counts the player's data as loaded, so the best score
+// and the coins go on being saved.
+TEST_P(PlayerDocumentTest, TheStartUpReadShowsWhatIsStoredFieldByField) {
     const LoadCase& c = GetParam();
     DocMap stored = FirebaseData::NewPlayer(std::nullopt, kPlayFabId).ToDocument();
-    stored["TotalCoin"] = c.totalCoin;
+    stored["TotalCoin"] = DocValue("250");
     stored["Trophies"] = DocValue(37);
+    stored[c.field] = c.stored;
     WriteStoredPlayer(stored);
     engine::testing::LogCapture log;
 
     document.GetPlayerData();
     ASSERT_TRUE(RunUntil([&] { return !loading.ActiveSelf(); })) << "the overlay stays up";
 
-    EXPECT_EQ(coinLabel.text, c.readable ? "250" : "7");
-    EXPECT_EQ(trophyLabel.text, c.readable ? "37" : "3");
-    EXPECT_EQ(globals.totalCoin, c.readable ? "250" : "0");
-    EXPECT_EQ(globals.CurrentTrophy, c.readable ? "37" : "0");
-    EXPECT_EQ(inventoryloaded, c.readable);
-    EXPECT_EQ(document.PlayerDataLoaded(), c.readable);
-    EXPECT_EQ(log.CountContaining("player document " + globals.session.DocumentId()), c.readable ? 0 : 1);
+    EXPECT_EQ(coinLabel.text, c.coins);
+    EXPECT_EQ(trophyLabel.text, c.trophies);
+    EXPECT_EQ(globals.totalCoin, c.coins);
+    EXPECT_EQ(globals.CurrentTrophy, c.trophies);
+    EXPECT_TRUE(inventoryloaded);
+    EXPECT_TRUE(document.PlayerDataLoaded());
+    EXPECT_EQ(log.CountContaining("player document " + globals.session.DocumentId()), c.logged ? 1 : 0);
     EXPECT_EQ(inventoryReads, 0) << "an existing document is not created again";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PlayerDocumentTest,
-                         ::testing::Values(LoadCase{"balance as text", DocValue("250"), true},
-                                           LoadCase{"balance as a number", DocValue(250), false}),
-                         [](const auto& info) {
-                             return std::string(info.param.readable ? "Readable" : "Unreadable");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerDocumentTest,
+    ::testing::Values(LoadCase{"every field in its type", "TotalCoin", DocValue("250"), "250", "37", false},
+                      LoadCase{"balance as a number", "TotalCoin", DocValue(250), "250", "37", true},
+                      LoadCase{"best score as a double", "Trophies", DocValue(33.0), "250", "33", true},
+                      LoadCase{"a time as a number", "Time", DocValue(5), "250", "37", true},
+                      LoadCase{"best score as a map", "Trophies", DocValue(DocMap{}), "250", "0", true}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+class PlayerDocumentCreationTest : public PlayerDocumentTest {};
+
+// Another game on the folder may create the document, and spend or earn on it, between this game's read
+// that found none and its creation: the new player's record then writes nothing.
+TEST_F(PlayerDocumentCreationTest, ANewPlayerRecordNeverOverwritesADocumentMadeMeanwhile) {
+    DocMap stored = FirebaseData::NewPlayer(std::nullopt, kPlayFabId).ToDocument();
+    stored["TotalCoin"] = DocValue("500");
+    stored["Trophies"] = DocValue(12);
+    stored["Purchase"] = DocMap{{"Cube", DocMap{{"Cube01", DocMap{}}}}};
+    WriteStoredPlayer(stored);
+
+    document.SetPlayerData();
+    ASSERT_TRUE(RunUntil([&] { return inventoryReads == 1; }));
+    platform::docdb::DocumentStore store(dir.Path() / platform::docdb::EmbeddedDocumentDatabase::kFileName);
+    EXPECT_EQ(DocMapToJson(store.Get("PlayerId", globals.session.DocumentId()).Value().data),
+              DocMapToJson(stored));
+}
 
 }  // namespace
 }  // namespace economy::testing

@@ -79,7 +79,10 @@ Case Expected(const std::string& file, Damage damage, Start start) {
             c.coins = Coins::NewAccountTold;
             c.messages.push_back("account was not found");
         }
-        if (file == "documents.sqlite") c.coins = Coins::LostWithTheDocuments;
+        if (file == "documents.sqlite") {
+            c.coins = Coins::LostWithTheDocuments;
+            c.messages.push_back("is missing for a returning player");
+        }
     }
     return c;
 }
@@ -187,13 +190,9 @@ TEST_P(DamagedFileTest, EndsAsItsRowSays) {
                 EXPECT_EQ(p.coins, p.documentId == player ? std::to_string(kCoins) : "0") << p.documentId;
             break;
         case Coins::LostWithTheDocuments:
+            // The coins cannot come back, but the player is the same one, told what was lost.
             ASSERT_EQ(players.size(), 1u);
             EXPECT_EQ(players.front().documentId, player) << "the same player carries on";
-            if (players.front().coins != std::to_string(kCoins) &&
-                run.ErrorLinesWith("could not be recovered") == 0)
-                GTEST_SKIP()
-                    << "the coins are gone without a word: telling the returning player (and keeping "
-                       "what the backend knows) is the economy's recovery of a lost player document";
             break;
     }
 }

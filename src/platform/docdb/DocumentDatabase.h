@@ -40,6 +40,13 @@ public:
     virtual void RunTransaction(const std::string& collection, const std::string& id,
                                 TransactionFunction decide, SuccessCallback<DocumentSnapshot> onSuccess,
                                 FailureCallback onFailure) = 0;
+    // The same, with `decide` also seeing the documents at `reads`, read inside the transaction: no write
+    // to any of them lands between what `decide` saw and the commit. Only the document at `id` is written.
+    virtual void RunTransactionWithReads(const std::string& collection, const std::string& id,
+                                         std::vector<DocumentAddress> reads,
+                                         ReadingTransactionFunction decide,
+                                         SuccessCallback<DocumentSnapshot> onSuccess,
+                                         FailureCallback onFailure) = 0;
 
     // Moves a document to another id in one transaction: every field of `fromId` becomes the document
     // `toId` (replacing what was there) and `fromId` is gone, or nothing changes. Success hands over the

@@ -149,13 +149,28 @@ Outcome<EmptyResult> DocumentStore::Delete(const std::string& collection, const 
 
 Outcome<DocumentSnapshot> DocumentStore::RunTransaction(const std::string& collection, const std::string& id,
                                                         const TransactionFunction& decide) {
+    return RunTransaction(collection, id, {},
+                          [&decide](const DocumentSnapshot& snapshot, const std::vector<DocumentSnapshot>&) {
+                              return decide(snapshot);
+                          });
+}
+
+Outcome<DocumentSnapshot> DocumentStore::RunTransaction(const std::string& collection, const std::string& id,
+                                                        const std::vector<DocumentAddress>& reads,
+                                                        const ReadingTransactionFunction& decide) {
+    for (const DocumentAddress& read : reads)
+        if (auto invalid = CheckAddress(read.collection, read.id)) return *invalid;
     std::minstd_rand jitter(std::random_device{}());
     for (int attempt = 1; attempt <= kMaxTransactionAttempts; ++attempt) {
         std::optional<ServiceError> busy;
         auto outcome = Guarded<DocumentSnapshot>(collection, id, [&]() -> Outcome<DocumentSnapshot> {
             ImmediateTransaction transaction(connection_);
             DocumentSnapshot snapshot = ReadDocument(collection, id);
-            const TransactionDecision decision = decide(snapshot);
+            std::vector<DocumentSnapshot> alsoRead;
+            alsoRead.reserve(reads.size());
+            for (const DocumentAddress& read : reads)
+                alsoRead.push_back(ReadDocument(read.collection, read.id));
+            const TransactionDecision decision = decide(snapshot, alsoRead);
             if (auto problem = FindUnstorable(decision.Data())) {
                 return ServiceError::Make(ErrorCode::InvalidArgument, *problem);
             }

@@ -34,6 +34,10 @@ public:
     Outcome<EmptyResult> Delete(const std::string& collection, const std::string& id);
     Outcome<DocumentSnapshot> RunTransaction(const std::string& collection, const std::string& id,
                                              const TransactionFunction& decide);
+    // The same, with `decide` also seeing the documents at `reads`, read under the same write lock.
+    Outcome<DocumentSnapshot> RunTransaction(const std::string& collection, const std::string& id,
+                                             const std::vector<DocumentAddress>& reads,
+                                             const ReadingTransactionFunction& decide);
     Outcome<DocumentSnapshot> Move(const std::string& collection, const std::string& fromId,
                                    const std::string& toId);
     Outcome<std::vector<DocumentSnapshot>> List(const std::string& collection);

@@ -71,6 +71,18 @@ void EmbeddedDocumentDatabase::RunTransaction(const std::string& collection, con
                            std::move(onSuccess), std::move(onFailure));
 }
 
+void EmbeddedDocumentDatabase::RunTransactionWithReads(const std::string& collection, const std::string& id,
+                                                       std::vector<DocumentAddress> reads,
+                                                       ReadingTransactionFunction decide,
+                                                       SuccessCallback<DocumentSnapshot> onSuccess,
+                                                       FailureCallback onFailure) {
+    Call<DocumentSnapshot>(
+        [collection, id, reads = std::move(reads), decide = std::move(decide)](DocumentStore& store) {
+            return store.RunTransaction(collection, id, reads, decide);
+        },
+        std::move(onSuccess), std::move(onFailure));
+}
+
 void EmbeddedDocumentDatabase::Move(const std::string& collection, const std::string& fromId,
                                     const std::string& toId, SuccessCallback<DocumentSnapshot> onSuccess,
                                     FailureCallback onFailure) {

@@ -43,6 +43,10 @@ public:
                 FailureCallback onFailure) override;
     void RunTransaction(const std::string& collection, const std::string& id, TransactionFunction decide,
                         SuccessCallback<DocumentSnapshot> onSuccess, FailureCallback onFailure) override;
+    void RunTransactionWithReads(const std::string& collection, const std::string& id,
+                                 std::vector<DocumentAddress> reads, ReadingTransactionFunction decide,
+                                 SuccessCallback<DocumentSnapshot> onSuccess,
+                                 FailureCallback onFailure) override;
     void Move(const std::string& collection, const std::string& fromId, const std::string& toId,
               SuccessCallback<DocumentSnapshot> onSuccess, FailureCallback onFailure) override;
     void List(const std::string& collection, SuccessCallback<std::vector<DocumentSnapshot>> onSuccess,

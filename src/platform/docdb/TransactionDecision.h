@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/docdb/DocValue.h"
 #include "platform/docdb/DocumentSnapshot.h"
@@ -46,5 +47,16 @@ private:
 // Runs off the main thread and may run more than once (once per attempt): it must only look at the
 // snapshot it is given and return a decision, never touch game state.
 using TransactionFunction = std::function<TransactionDecision(const DocumentSnapshot&)>;
+
+// A document a transaction reads beside the one it writes.
+struct DocumentAddress {
+    std::string collection;
+    std::string id;
+};
+
+// The same, also given the documents the transaction reads beside the one it writes, in the order they
+// were named and as they are stored when the decision commits (a price list, say).
+using ReadingTransactionFunction =
+    std::function<TransactionDecision(const DocumentSnapshot&, const std::vector<DocumentSnapshot>&)>;
 
 }  // namespace platform::docdb

@@ -57,6 +57,19 @@ void FaultyDocumentDatabase::RunTransaction(const std::string& collection, const
         std::move(onSuccess), std::move(onFailure));
 }
 
+void FaultyDocumentDatabase::RunTransactionWithReads(const std::string& collection, const std::string& id,
+                                                     std::vector<docdb::DocumentAddress> reads,
+                                                     docdb::ReadingTransactionFunction decide,
+                                                     SuccessCallback<DocumentSnapshot> onSuccess,
+                                                     FailureCallback onFailure) {
+    faults_->Call<DocumentSnapshot>(
+        [&](auto success, auto failure) {
+            inner_->RunTransactionWithReads(collection, id, std::move(reads), std::move(decide),
+                                            std::move(success), std::move(failure));
+        },
+        std::move(onSuccess), std::move(onFailure));
+}
+
 void FaultyDocumentDatabase::Move(const std::string& collection, const std::string& fromId,
                                   const std::string& toId, SuccessCallback<DocumentSnapshot> onSuccess,
                                   FailureCallback onFailure) {

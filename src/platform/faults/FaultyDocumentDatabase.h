@@ -27,6 +27,11 @@ public:
     void RunTransaction(const std::string& collection, const std::string& id,
                         docdb::TransactionFunction decide, SuccessCallback<docdb::DocumentSnapshot> onSuccess,
                         FailureCallback onFailure) override;
+    void RunTransactionWithReads(const std::string& collection, const std::string& id,
+                                 std::vector<docdb::DocumentAddress> reads,
+                                 docdb::ReadingTransactionFunction decide,
+                                 SuccessCallback<docdb::DocumentSnapshot> onSuccess,
+                                 FailureCallback onFailure) override;
     void Move(const std::string& collection, const std::string& fromId, const std::string& toId,
               SuccessCallback<docdb::DocumentSnapshot> onSuccess, FailureCallback onFailure) override;
     void List(const std::string& collection, SuccessCallback<std::vector<docdb::DocumentSnapshot>> onSuccess,
