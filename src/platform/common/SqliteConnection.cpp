@@ -1,5 +1,7 @@
 #include "platform/common/SqliteConnection.h"
 
+#include <thread>
+
 #include "engine/storage/OwnerOnly.h"
 
 namespace platform {
@@ -29,10 +31,26 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::chron
 void SqliteConnection::SetUp(std::chrono::milliseconds busyTimeout, Synchronous synchronous) {
     sqlite3_extended_result_codes(db_, 1);
     Check(sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout.count())), "set busy timeout");
-    Execute("PRAGMA journal_mode=WAL");
+    SwitchToWal(busyTimeout);
     Execute(synchronous == Synchronous::Full ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     Execute("PRAGMA foreign_keys=ON");
     QuickCheck();
+}
+
+// Two processes making a fresh file at once: SQLite answers the switch to WAL with "locked" at once,
+// without waiting in its busy handler, so the wait is ours, bounded by the same timeout.
+void SqliteConnection::SwitchToWal(std::chrono::milliseconds busyTimeout) {
+    constexpr auto kPause = std::chrono::milliseconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + busyTimeout;
+    while (true) {
+        try {
+            Execute("PRAGMA journal_mode=WAL");
+            return;
+        } catch (const SqliteError& error) {
+            if (!error.Busy() || std::chrono::steady_clock::now() >= deadline) throw;
+        }
+        std::this_thread::sleep_for(kPause);
+    }
 }
 
 // Reads every page once; for the few pages a player's files hold that costs well under a millisecond.

@@ -55,6 +55,7 @@ public:
     void Check(int result, const char* what) const;
 
 private:
+    void SwitchToWal(std::chrono::milliseconds busyTimeout);
     void SetUp(std::chrono::milliseconds busyTimeout, Synchronous synchronous);
     void QuickCheck();
 

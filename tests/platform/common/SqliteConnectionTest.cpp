@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "engine/storage/SettingsStore.h"
 #include "platform/DamagedFiles.h"
@@ -127,6 +131,37 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedSqliteFileTest,
                          ::testing::Values(Damage::Truncated, Damage::GarbledHeader, Damage::GarbledPage,
                                            Damage::Junk),
                          [](const auto& info) { return std::string(testing::DamageName(info.param)); });
+
+// Two game processes starting on an empty folder at once both make and open the same new file.
+TEST(NewSqliteFileTest, TwoProcessesMakingItAtOnceBothOpenIt) {
+    constexpr int kTrials = 20;
+    int failed = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        platform::testing::TempDir dir;
+        const auto file = dir.Path() / "fresh.sqlite";
+        const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
+        pid_t children[2] = {};
+        for (pid_t& child : children) {
+            child = ::fork();
+            if (child == 0) {
+                std::this_thread::sleep_until(start);
+                try {
+                    SqliteConnection connection(file, std::chrono::milliseconds(2000), Synchronous::Full);
+                    connection.Execute("CREATE TABLE IF NOT EXISTS t (x)");
+                } catch (const std::exception&) {
+                    ::_exit(1);
+                }
+                ::_exit(0);
+            }
+        }
+        for (pid_t child : children) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
+        }
+    }
+    EXPECT_EQ(failed, 0) << "of " << 2 * kTrials << " opens";
+}
 
 }  // namespace
 }  // namespace platform
