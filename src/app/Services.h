@@ -37,7 +37,8 @@ struct Services {
     std::unique_ptr<platform::docdb::DocumentDatabase> documents;
     std::unique_ptr<platform::accounts::AccountService> accounts;
     std::unique_ptr<platform::social::SocialProvider> social;
-    std::unique_ptr<platform::ads::AdNetwork> ads;
+    // Shared with the advert controller, which listens to it.
+    std::shared_ptr<platform::ads::AdNetwork> ads;
     // Where the ad network's adverts appear; the advert player attaches itself to it.
     std::shared_ptr<platform::ads::AdScreen> adScreen;
     std::unique_ptr<engine::Downloader> downloader;

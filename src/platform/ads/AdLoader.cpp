@@ -124,6 +124,11 @@ void AdLoader::Use(std::shared_ptr<Chain> chain, const std::string& address, con
         Fail(chain, VastErrorCode::Trafficking, "VAST " + address + ": the ad has no linear video");
         return;
     }
+    // A player ends an advert by its stated length: one without any could never be closed.
+    if (ad.linear->durationSeconds <= 0.0) {
+        Fail(chain, VastErrorCode::LinearError, "VAST " + address + ": the video's Duration is zero");
+        return;
+    }
     const VastMediaFile* media = PickMedia(*ad.linear);
     const std::string clip = media ? ResolveAddress(address, media->url) : std::string();
     if (clip.empty()) {

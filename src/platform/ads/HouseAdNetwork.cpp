@@ -130,16 +130,20 @@ void HouseAdNetwork::Show(Slot& slot, const std::string& placementName) {
                                                             : NoFillAdNetwork::kNoRewardedVideo});
         return;
     }
+    // Out of the slot before the player has it: a player that fails at once must find the slot empty,
+    // so that the next advert loads.
+    AdCreative ad = std::move(*slot.ad);
+    slot.ad.reset();
     auto showing = std::make_shared<AdShowing>(
-        *slot.ad, slot.format, placementName, tracker_,
+        ad, slot.format, placementName, tracker_,
         [this, alive = std::weak_ptr<bool>(alive_)](AdShowing::Event event, const AdShowing& from) {
             if (!alive.expired()) Heard(event, from);
         });
     if (!screen_ || !screen_->Present(showing)) {
+        slot.ad = std::move(ad);
         ShowFailed(slot.format, {AdErrorCode::NotReady, kNoPlayer});
         return;
     }
-    slot.ad.reset();
     if (slot.format == AdFormat::RewardedVideo)
         notifier_.Post([](AdListener& listener) { listener.OnRewardedVideoAvailabilityChanged(false); });
 }
