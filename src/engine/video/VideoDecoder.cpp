@@ -16,6 +16,8 @@ namespace engine {
 namespace {
 
 constexpr int kLargestSide = 4096;
+// Row alignment of the conversion buffer: the widest vector block swscale writes at once.
+constexpr int kRowAlignment = 64;
 
 constexpr int kIoBufferSize = 32 * 1024;
 
@@ -45,6 +47,9 @@ struct VideoDecoder::State {
     double frameDuration = 0.04;
     double loopOffset = 0.0;  // playback time at which the current pass through the clip began
     double lastTime = 0.0;    // time of the last frame of this pass, from its start
+    // The conversion writes whole vector blocks per row: it gets rows of an aligned length, with a spare
+    // row, and the picture is copied out tightly packed.
+    std::vector<std::uint8_t> converted;
     bool draining = false;
     int framesThisPass = 0;
 
@@ -134,10 +139,17 @@ struct VideoDecoder::State {
         // The picture must keep the size and format the conversion was set up for.
         if (frame->width != width || frame->height != height || frame->format != codec->pix_fmt)
             throw VideoError("the clip changes its picture size or format");
-        out.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-        std::uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {width * 4, 0, 0, 0};
+        const std::size_t row = static_cast<std::size_t>(width) * 4;
+        const int stride = FFALIGN(width * 4, kRowAlignment);
+        converted.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height + 1));
+        std::uint8_t* planes[4] = {converted.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {stride, 0, 0, 0};
         sws_scale(scaler, frame->data, frame->linesize, 0, height, planes, strides);
+        out.rgba.resize(row * static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(out.rgba.data() + row * static_cast<std::size_t>(y),
+                        converted.data() + static_cast<std::size_t>(stride) * static_cast<std::size_t>(y),
+                        row);
         const std::int64_t stamp = frame->best_effort_timestamp;
         const double fromStart = stamp == AV_NOPTS_VALUE ? lastTime + frameDuration : stamp * timeBase;
         lastTime = std::max(fromStart, 0.0);
