@@ -67,7 +67,7 @@ void AdLoader::Read(std::shared_ptr<Chain> chain, const std::string& address) {
     request.timeout = options_.documentTimeout;
     request.followRedirects = true;
     http_->Send(std::move(request), [this, alive = std::weak_ptr<bool>(alive_), chain = std::move(chain),
-                                     address](engine::HttpResponse reply) mutable {
+                                     address](const engine::HttpResponse& reply) mutable {
         if (alive.expired()) return;
         Take(std::move(chain), address, reply);
     });

@@ -8,7 +8,8 @@
 
 namespace platform::ads {
 
-HouseAdNetwork::HouseAdNetwork(engine::MainThreadQueue& queue, std::shared_ptr<engine::HttpClient> http,
+HouseAdNetwork::HouseAdNetwork(engine::MainThreadQueue& queue,
+                               const std::shared_ptr<engine::HttpClient>& http,
                                std::shared_ptr<AdScreen> screen, Options options)
     : notifier_(queue),
       screen_(std::move(screen)),
@@ -29,6 +30,7 @@ std::vector<std::string> HouseAdNetwork::Sources() const {
             documents.push_back(entry.path());
     std::sort(documents.begin(), documents.end());
     std::vector<std::string> addresses;
+    addresses.reserve(documents.size());
     for (const auto& document : documents) addresses.push_back(AddressOfFile(document));
     return addresses;
 }
@@ -148,7 +150,7 @@ void HouseAdNetwork::Show(Slot& slot, const std::string& placementName) {
         notifier_.Post([](AdListener& listener) { listener.OnRewardedVideoAvailabilityChanged(false); });
 }
 
-void HouseAdNetwork::ShowFailed(AdFormat format, AdError error) {
+void HouseAdNetwork::ShowFailed(AdFormat format, const AdError& error) {
     if (format == AdFormat::Interstitial) {
         notifier_.Post([error](AdListener& listener) { listener.OnInterstitialAdShowFailed(error); });
     } else {

@@ -41,7 +41,7 @@ public:
         std::chrono::milliseconds mediaTimeout{30000};
     };
 
-    HouseAdNetwork(engine::MainThreadQueue& queue, std::shared_ptr<engine::HttpClient> http,
+    HouseAdNetwork(engine::MainThreadQueue& queue, const std::shared_ptr<engine::HttpClient>& http,
                    std::shared_ptr<AdScreen> screen, Options options);
     ~HouseAdNetwork() override;
 
@@ -73,7 +73,7 @@ private:
     // Starts a showing of the slot's advert, or answers why it cannot.
     void Show(Slot& slot, const std::string& placementName);
     void Heard(AdShowing::Event event, const AdShowing& showing);
-    void ShowFailed(AdFormat format, AdError error);
+    void ShowFailed(AdFormat format, const AdError& error);
 
     AdNotifier notifier_;
     std::shared_ptr<AdScreen> screen_;
