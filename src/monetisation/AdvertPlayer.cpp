@@ -14,6 +14,8 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/video/ClipSound.h"
+#include "engine/video/VideoDecoder.h"
 #include "engine/video/VideoStream.h"
 
 namespace monetisation {
@@ -32,7 +34,9 @@ AdvertPlayer::AdvertPlayer(const AdvertPlayer& other)
       urlOpener(other.urlOpener),
       adScreen(other.adScreen) {}
 
-AdvertPlayer::~AdvertPlayer() = default;
+AdvertPlayer::~AdvertPlayer() {
+    if (soundWorker_.joinable()) soundWorker_.join();
+}
 
 void AdvertPlayer::Start() {
     if (screen) screen->SetActive(false);
@@ -54,6 +58,8 @@ bool AdvertPlayer::Play(std::shared_ptr<AdShowing> showing) {
         return true;
     }
     showing_ = std::move(showing);
+    ++showingSerial_;
+    LoadSound(clip);
     stream_ = std::make_shared<engine::VideoStream>(std::move(clip), false, &engine().mainThread);
     clock_ = 0.0;
     firstShown_ = false;
@@ -93,6 +99,7 @@ void AdvertPlayer::Update() {
         if (!firstShown_) {
             firstShown_ = true;
             video->gameObject().SetActive(true);
+            StartSound();
             showing_->FirstFrameShown();
         }
     }
@@ -127,11 +134,14 @@ void AdvertPlayer::Close() {
 
 void AdvertPlayer::TapVideo() {
     if (!showing_ || !firstShown_) return;
+    engine::AudioDevice& device = engine().audio();
     if (paused_) {
         paused_ = false;
+        device.Resume(voice_);
         return;
     }
     paused_ = true;
+    device.Pause(voice_);
     showing_->Clicked();
     const std::string& address = showing_->Creative().clickThrough;
     if (!address.empty() && urlOpener) urlOpener->OpenURL(address);
@@ -145,6 +155,7 @@ void AdvertPlayer::Fail(VastErrorCode code, const std::string& why) {
 }
 
 void AdvertPlayer::Finish() {
+    StopSound();
     showing_.reset();
     stream_.reset();
     if (video) video->sprite.reset();
@@ -152,6 +163,61 @@ void AdvertPlayer::Finish() {
     engine().time.timeScale = savedTimeScale_;
     if (music) music->mute = savedMute_;
     if (screen) screen->SetActive(false);
+}
+
+bool AdvertPlayer::SoundPlaying() const { return engine().audio().IsPlaying(voice_); }
+
+bool AdvertPlayer::SoundPaused() const { return engine().audio().IsPaused(voice_); }
+
+void AdvertPlayer::LoadSound(std::vector<std::uint8_t> clip) {
+    int rate = 0;
+    int channels = 0;
+    if (!engine().audio().OutputFormat(rate, channels)) return;
+    if (soundWorker_.joinable()) soundWorker_.join();
+    engine::MainThreadQueue& queue = engine().mainThread;
+    // Expected work: a headless run has the track on the same frame however long decoding takes.
+    queue.Expect();
+    soundWorker_ = std::thread([this, &queue, clip = std::move(clip), rate, channels, serial = showingSerial_,
+                                alive = std::weak_ptr<bool>(alive_)]() mutable {
+        std::vector<std::int16_t> samples;
+        try {
+            samples = engine::ClipSound::Decode(std::move(clip), rate, channels).samples;
+        } catch (const engine::VideoError& error) {
+            engine::LogWarning(std::string("advert: no sound: ") + error.what());
+        }
+        queue.PostExpected([this, samples = std::move(samples), rate, channels, serial, alive]() mutable {
+            if (alive.expired() || serial != showingSerial_ || !showing_) return;
+            samples_ = std::move(samples);
+            soundRate_ = rate;
+            soundChannels_ = channels;
+            if (firstShown_) StartSound();
+        });
+    });
+}
+
+void AdvertPlayer::StartSound() {
+    if (samples_.empty() || sound_) return;
+    // A track that came in after the first picture starts where the picture is.
+    const auto skip =
+        static_cast<std::size_t>(clock_ * soundRate_) * static_cast<std::size_t>(soundChannels_);
+    if (skip >= samples_.size()) return;
+    samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(skip));
+    engine::AudioDevice& device = engine().audio();
+    sound_ = device.ClipFromSamples("advert", samples_);
+    samples_.clear();
+    soundChannel_ = device.AcquireChannel();
+    voice_ = device.Play(*sound_, soundChannel_, false, 1.0f);
+    if (paused_) device.Pause(voice_);
+}
+
+void AdvertPlayer::StopSound() {
+    engine::AudioDevice& device = engine().audio();
+    device.Halt(voice_);
+    voice_ = {};
+    if (soundChannel_ >= 0) device.ReleaseChannel(soundChannel_);
+    soundChannel_ = -1;
+    sound_.reset();
+    samples_.clear();
 }
 
 }  // namespace monetisation

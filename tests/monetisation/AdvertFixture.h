@@ -48,12 +48,14 @@ private:
 };
 
 // A headless engine with the house-ad network over a small inventory of its own: every advert an
-// 8-second document around a real 5-second clip, interstitials skippable after `skipOffset`.
+// 8-second document around a real 8-second 360x640 clip with sound, interstitials skippable after
+// `skipOffset`.
 class AdvertFixture : public engine::testing::HeadlessEngine {
 protected:
     explicit AdvertFixture(const std::string& skipOffset = "00:00:02") {
         const auto assets = dir.Path() / "assets";
-        platform::ads::testing::WriteFile(assets / "ads" / "clip.mp4", platform::ads::testing::ClipBytes());
+        platform::ads::testing::WriteFile(assets / "ads" / "clip.mp4",
+                                          platform::ads::testing::ClipBytes("ads/sky_stack.mp4"));
         for (const char* id : {"first", "second"})
             platform::ads::testing::WriteFile(
                 assets / "ads" / (std::string(id) + ".xml"),

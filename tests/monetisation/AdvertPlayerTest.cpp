@@ -67,7 +67,8 @@ TEST_F(AdvertPlayerTest, ARewardedVideoStopsTheGameCountsDownAndClosesOnlyAtItsE
     EXPECT_TRUE(music->mute);
     RunFrames(2);
     ASSERT_TRUE(player->video->sprite) << "the clip's pictures show";
-    EXPECT_EQ(player->video->sprite->rect.width, 320);
+    EXPECT_EQ(player->video->sprite->rect.width, 360);
+    EXPECT_TRUE(player->SoundPlaying()) << "the sound starts with the first picture";
     EXPECT_EQ(player->rewardLabel->text, "Reward in 8");
 
     RunSeconds(3.0);
@@ -81,6 +82,7 @@ TEST_F(AdvertPlayerTest, ARewardedVideoStopsTheGameCountsDownAndClosesOnlyAtItsE
     EXPECT_FALSE(Shown(&player->rewardLabel->gameObject()));
     player->Close();
     EXPECT_FALSE(player->Playing());
+    EXPECT_FALSE(player->SoundPlaying());
     EXPECT_FALSE(Shown(player->screen));
     EXPECT_EQ(engine_.time.timeScale, 1.0f) << "the game clock is given back";
     EXPECT_FALSE(music->mute);
@@ -108,11 +110,14 @@ TEST_F(AdvertPlayerTest, ATapOnTheVideoOpensTheClickThroughAndPausesTheClip) {
     player->TapVideo();
     EXPECT_EQ(opener.opened, std::vector<std::string>{"https://store.example/first"});
     EXPECT_TRUE(player->Paused());
+    EXPECT_TRUE(player->SoundPaused()) << "the sound holds with the picture";
     const double at = player->Position();
     RunSeconds(3.0);
     EXPECT_EQ(player->Position(), at) << "paused";
     player->TapVideo();
     EXPECT_FALSE(player->Paused());
+    EXPECT_FALSE(player->SoundPaused());
+    EXPECT_TRUE(player->SoundPlaying());
     RunSeconds(1.0);
     EXPECT_GT(player->Position(), at);
     EXPECT_EQ(opener.opened.size(), 1u) << "a tap that resumes opens nothing";

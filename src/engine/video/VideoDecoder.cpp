@@ -11,6 +11,8 @@ extern "C" {
 #include <cstring>
 #include <string>
 
+#include "engine/video/MemoryMedia.h"
+
 namespace engine {
 
 namespace {
@@ -19,25 +21,16 @@ constexpr int kLargestSide = 4096;
 // Row alignment of the conversion buffer: the widest vector block swscale writes at once.
 constexpr int kRowAlignment = 64;
 
-constexpr int kIoBufferSize = 32 * 1024;
-
-std::string AvError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
 }  // namespace
 
-// The clip is read from memory through FFmpeg's custom I/O, so a clip fetched from any address decodes
-// the same way as a file.
 struct VideoDecoder::State {
-    std::vector<std::uint8_t> clip;
-    std::size_t position = 0;
+    explicit State(std::vector<std::uint8_t> clip) : media(std::move(clip)), format(media.Format()) {}
+
+    // Declared first, so it closes after the decoder that reads from it.
+    MemoryMedia media;
+    AVFormatContext* format;
     bool loop = false;
 
-    AVIOContext* io = nullptr;
-    AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwsContext* scaler = nullptr;
     AVPacket* packet = nullptr;
@@ -53,62 +46,14 @@ struct VideoDecoder::State {
     bool draining = false;
     int framesThisPass = 0;
 
-    static int Read(void* opaque, std::uint8_t* buffer, int size) {
-        auto& self = *static_cast<State*>(opaque);
-        const std::size_t left = self.clip.size() - self.position;
-        const std::size_t count = std::min(left, static_cast<std::size_t>(size));
-        if (count == 0) return AVERROR_EOF;
-        std::memcpy(buffer, self.clip.data() + self.position, count);
-        self.position += count;
-        return static_cast<int>(count);
-    }
-
-    static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
-        auto& self = *static_cast<State*>(opaque);
-        const auto size = static_cast<std::int64_t>(self.clip.size());
-        if (whence & AVSEEK_SIZE) return size;
-        std::int64_t target = 0;
-        switch (whence & ~AVSEEK_FORCE) {
-            case SEEK_SET:
-                target = offset;
-                break;
-            case SEEK_CUR:
-                target = static_cast<std::int64_t>(self.position) + offset;
-                break;
-            case SEEK_END:
-                target = size + offset;
-                break;
-            default:
-                return -1;
-        }
-        if (target < 0 || target > size) return -1;
-        self.position = static_cast<std::size_t>(target);
-        return target;
-    }
-
     ~State() {
         sws_freeContext(scaler);
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
-        avformat_close_input(&format);
-        if (io) av_freep(&io->buffer);
-        avio_context_free(&io);
     }
 
     void Open() {
-        auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
-        io = avio_alloc_context(buffer, kIoBufferSize, 0, this, &State::Read, nullptr, &State::Seek);
-        if (!io) {
-            av_free(buffer);
-            throw VideoError("cannot set up reading the clip");
-        }
-        format = avformat_alloc_context();
-        format->pb = io;
-        if (int code = avformat_open_input(&format, nullptr, nullptr, nullptr); code < 0)
-            throw VideoError("not a video clip: " + AvError(code));
-        if (int code = avformat_find_stream_info(format, nullptr); code < 0)
-            throw VideoError("cannot read the clip's streams: " + AvError(code));
         const AVCodec* decoder = nullptr;
         stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
         if (stream < 0 || !decoder) throw VideoError("the clip has no video track that can be decoded");
@@ -167,8 +112,8 @@ struct VideoDecoder::State {
     }
 };
 
-VideoDecoder::VideoDecoder(std::vector<std::uint8_t> clip, bool loop) : state_(std::make_unique<State>()) {
-    state_->clip = std::move(clip);
+VideoDecoder::VideoDecoder(std::vector<std::uint8_t> clip, bool loop)
+    : state_(std::make_unique<State>(std::move(clip))) {
     state_->loop = loop;
     state_->Open();
 }

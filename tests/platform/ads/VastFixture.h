@@ -13,10 +13,9 @@ inline const std::vector<std::string> kTrackedEvents = {"impression", "start",  
                                                         "midpoint",   "thirdQuartile", "complete",
                                                         "skip",       "closeLinear",   "click"};
 
-// A small real clip (H.264 in MP4) from the game's assets.
-inline std::string ClipBytes() {
-    std::ifstream file(std::filesystem::path(PILLARHOP_ASSETS_DIR) / "clips" / "promo_1.mp4",
-                       std::ios::binary);
+// A small real clip (H.264 in MP4) from the game's assets: by default a promotion clip (5 s, no sound).
+inline std::string ClipBytes(const std::string& asset = "clips/promo_1.mp4") {
+    std::ifstream file(std::filesystem::path(PILLARHOP_ASSETS_DIR) / asset, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
