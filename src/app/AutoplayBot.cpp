@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
 #include "game/GameManager.h"
 #include "game/Obstacle.h"
 #include "game/Player.h"
@@ -86,6 +87,17 @@ bool AnswerPrompts(engine::Engine& engine) {
     return inView;
 }
 
+// An advert covers the game: the bot closes it as soon as it offers its close control, as a person
+// would, and does nothing else meanwhile. True while an advert is on screen.
+bool CloseAdvert(engine::Engine& engine) {
+    if (!ScreenCentreOf(engine, "AdvertScreen")) return false;
+    // A tap is released on the next frame: one tap, or the second would land on what the advert covered.
+    const engine::GameObject* close = engine.scene().Find("AdCloseButton");
+    const auto* button = close ? close->GetComponent<engine::Button>() : nullptr;
+    if (button && !button->IsPressed()) TapObject(engine, "AdCloseButton");
+    return true;
+}
+
 // Frames of 1/60 s and physics steps of 0.02 s line up every six frames of game time.
 bool OnPhysicsPeriod(const engine::Engine& engine) {
     constexpr long long kFramesPerPeriod = 6;
@@ -106,6 +118,7 @@ void AutoplayBot::DrawAim() {
 void AutoplayBot::BeforeFrame(engine::Engine& engine) {
     game::GameManager* manager = game::GameManager::Instance();
     if (auto* witness = manager->player->GetComponent<GameEndWitness>()) witness->seenThisFrame.clear();
+    if (CloseAdvert(engine)) return;
     switch (manager->uIManager->gameState) {
         case game::GameState::MENU:
             // The start-up's loading screen covers the menu until the player's data is in, and the

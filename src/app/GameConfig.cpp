@@ -20,7 +20,8 @@ namespace {
 constexpr std::string_view kKeys[] = {
     "privacyPolicyUrl", "storeAppPagePrefix", "packageId",    "playerrealive", "adsreward",
     "titleId",          "defaultAvatarUrl",   "inDev",        "services",      "backendFaults",
-    "documentFaults",   "accountFaults",      "socialFaults", "adFaults",      "downloadFaults"};
+    "documentFaults",   "accountFaults",      "socialFaults", "adFaults",      "downloadFaults",
+    "adServerUrl"};
 
 template <class T>
 void Read(const nlohmann::json& json, const char* key, T& into, const std::string& path) {
@@ -107,6 +108,7 @@ GameConfig GameConfig::Parse(const std::string& text, const std::string& path) {
     Read(json, "titleId", config.titleId, path);
     Read(json, "defaultAvatarUrl", config.defaultAvatarUrl, path);
     Read(json, "inDev", config.inDev, path);
+    Read(json, "adServerUrl", config.adServerUrl, path);
     Read(json, "services", config.services, path);
     if (!platform::ServiceFactory::KnownKind(config.services))
         throw std::runtime_error("config " + path + ": 'services' is '" + config.services +

@@ -22,6 +22,9 @@ struct GameConfig {
     std::string defaultAvatarUrl;
     // Development switch: wipe the settings store at every start, so each start signs in as new.
     bool inDev = false;
+    // Where the ad network asks for each advert (a VAST document's address); empty: the house adverts
+    // shipped in assets/ads.
+    std::string adServerUrl;
     // Which services the game talks to; "embedded" (in this program, over the data folder) is the only
     // kind yet.
     std::string services = "embedded";

@@ -86,6 +86,7 @@ void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watch
             made.services = services.get();
         });
     BuildEconomy(engine, controllers, controllers.screens, config);
+    BuildAdverts(engine, controllers);
     if (watchGameEnds) controllers.gameManager->player->AddComponent<GameEndWitness>();
     scene.EndLoad();
 }

@@ -59,6 +59,8 @@ ScreenRefs BuildScreens(engine::Engine& engine, const Controllers& controllers, 
 // The shared panels (pop-ups, consent, rating, loading) and the menu animations, added to the screens.
 void BuildPanels(engine::Engine& engine, const Controllers& controllers, const ScreenRefs& screens,
                  const GameConfig& config);
+// The advert controller's network and the full-screen advert player over everything else.
+void BuildAdverts(engine::Engine& engine, const Controllers& controllers);
 // The embedded online services, the sign-in and its loading overlay, the economy, the store screen, and
 // the menu's coin label, store button and promotion tile.
 void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const ScreenRefs& screens,

@@ -35,6 +35,7 @@ platform::ServiceSettings FactorySettings(const engine::Engine& engine, const Ga
     settings.dataDir = dataDir;
     settings.assetsDir = AssetsFolder(engine);
     settings.titleId = config.titleId;
+    settings.adServerUrl = config.adServerUrl;
     settings.backendFaults = config.backendFaults;
     settings.documentFaults = config.documentFaults;
     settings.accountFaults = config.accountFaults;
@@ -61,6 +62,7 @@ Services::Services(engine::Engine& engine, const GameConfig& config)
     accounts = std::move(built.accounts);
     social = std::move(built.social);
     ads = std::move(built.ads);
+    adScreen = std::move(built.adScreen);
     downloader = std::move(built.downloader);
 }
 

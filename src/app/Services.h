@@ -11,6 +11,7 @@
 #include "engine/platform/UrlOpener.h"
 #include "platform/accounts/AccountService.h"
 #include "platform/ads/AdNetwork.h"
+#include "platform/ads/AdScreen.h"
 #include "platform/backend/GameBackend.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/social/SocialProvider.h"
@@ -36,7 +37,10 @@ struct Services {
     std::unique_ptr<platform::docdb::DocumentDatabase> documents;
     std::unique_ptr<platform::accounts::AccountService> accounts;
     std::unique_ptr<platform::social::SocialProvider> social;
-    std::unique_ptr<platform::ads::AdNetwork> ads;
+    // Shared with the advert controller, which listens to it.
+    std::shared_ptr<platform::ads::AdNetwork> ads;
+    // Where the ad network's adverts appear; the advert player attaches itself to it.
+    std::shared_ptr<platform::ads::AdScreen> adScreen;
     std::unique_ptr<engine::Downloader> downloader;
     std::unique_ptr<engine::UrlOpener> urlOpener;
     // The avatar a new guest gets: the config's address, or the picture shipped with the game.

@@ -6,7 +6,7 @@
 #include "engine/net/CurlHttpClient.h"
 #include "engine/net/HttpDownloader.h"
 #include "platform/accounts/EmbeddedAccountService.h"
-#include "platform/ads/NoFillAdNetwork.h"
+#include "platform/ads/HouseAdNetwork.h"
 #include "platform/backend/EmbeddedGameBackend.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
 #include "platform/faults/FaultInjector.h"
@@ -70,13 +70,20 @@ ServiceSet ServiceFactory::Build(engine::MainThreadQueue& queue) const {
         std::unique_ptr<social::SocialProvider>(std::make_unique<social::OfflineSocialProvider>(queue)),
         queue, settings_.socialFaults, "social provider");
 
-    set.ads = WithFaults<FaultyAdNetwork>(
-        std::unique_ptr<ads::AdNetwork>(std::make_unique<ads::NoFillAdNetwork>(queue)), queue,
-        settings_.adFaults, "ad network");
-
     engine::CurlHttpClient::Options httpOptions;
     httpOptions.fileRoot = settings_.assetsDir;
     auto http = std::make_shared<engine::CurlHttpClient>(queue, httpOptions);
+
+    ads::HouseAdNetwork::Options adOptions;
+    adOptions.assetsDir = settings_.assetsDir;
+    adOptions.cacheDir = settings_.dataDir / kAdCacheFolder;
+    adOptions.adServerUrl = settings_.adServerUrl;
+    set.adScreen = std::make_shared<ads::AdScreen>();
+    set.ads =
+        WithFaults<FaultyAdNetwork>(std::unique_ptr<ads::AdNetwork>(std::make_unique<ads::HouseAdNetwork>(
+                                        queue, http, set.adScreen, std::move(adOptions))),
+                                    queue, settings_.adFaults, "ad network");
+
     set.downloader = WithFaults<FaultyDownloader>(
         std::unique_ptr<engine::Downloader>(std::make_unique<engine::HttpDownloader>(http)), queue,
         settings_.downloadFaults, "downloads");

@@ -10,6 +10,7 @@
 #include "engine/net/Downloader.h"
 #include "platform/accounts/AccountService.h"
 #include "platform/ads/AdNetwork.h"
+#include "platform/ads/AdScreen.h"
 #include "platform/backend/GameBackend.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/faults/FaultSettings.h"
@@ -26,6 +27,8 @@ struct ServiceSettings {
     // The game's own files: seeded documents point into it, and file addresses are read only from it.
     std::filesystem::path assetsDir;
     std::string titleId;
+    // Where the ad network asks for its adverts (a VAST address); empty: the house inventory in the assets.
+    std::string adServerUrl;
     FaultSettings backendFaults;
     FaultSettings documentFaults;
     FaultSettings accountFaults;
@@ -41,12 +44,16 @@ struct ServiceSet {
     std::unique_ptr<accounts::AccountService> accounts;
     std::unique_ptr<social::SocialProvider> social;
     std::unique_ptr<ads::AdNetwork> ads;
+    // Where the ad network's adverts appear: the game's advert player attaches itself to it.
+    std::shared_ptr<ads::AdScreen> adScreen;
     std::unique_ptr<engine::Downloader> downloader;
 };
 
 // Builds the services of a kind, each wrapped in its fault decorator when it has faults set.
 class ServiceFactory {
 public:
+    // Downloaded advert clips are kept in this folder of the data folder.
+    static constexpr const char* kAdCacheFolder = "ad-cache";
     // The kinds the factory builds; the first is the default.
     static constexpr std::array<std::string_view, 1> kKinds = {"embedded"};
     static bool KnownKind(std::string_view kind);

@@ -8,6 +8,7 @@
 #include "app/GameConfig.h"
 #include "app/GameScene.h"
 #include "app/ScriptedInput.h"
+#include "app/WithoutAdverts.h"
 #include "engine/core/Engine.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/GameManager.h"
@@ -57,7 +58,7 @@ std::string PlayScript(std::uint64_t seed, int idleFrames) {
     engine::Engine engine(options);
     // Answered before, so the start-up does not stop the clock for the consent question.
     engine.settings().SetInt("ConsentActive", 1);
-    BuildGameScene(engine, GameConfig{}, false);
+    BuildGameScene(engine, testing::WithoutAdverts(), false);
     // The script starts once the sign-in overlay, shown on the first frame, has left the menu.
     engine.Frame(1.0f / 60.0f, false);
     const auto* auth = identity::PlayFabAuthentication::playfabauth();

@@ -11,6 +11,7 @@
 #include "app/GameConfig.h"
 #include "app/GameScene.h"
 #include "app/PointerTaps.h"
+#include "app/WithoutAdverts.h"
 #include "economy/AssetsManager.h"
 #include "economy/GlobalValues.h"
 #include "engine/core/Engine.h"
@@ -33,7 +34,7 @@ public:
                 bool consentAnswered = true)
         : engine_(Options(dataDir)) {
         if (consentAnswered) engine_.settings().SetInt("ConsentActive", 1);
-        app::BuildGameScene(engine_, config, false);
+        app::BuildGameScene(engine_, app::testing::WithoutAdverts(config), false);
         engine_.Frame(kFrame, false);
     }
 

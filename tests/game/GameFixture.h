@@ -9,6 +9,7 @@
 #include "app/GameConfig.h"
 #include "app/GameScene.h"
 #include "app/PointerTaps.h"
+#include "app/WithoutAdverts.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/RecordingUrlOpener.h"
@@ -43,7 +44,7 @@ protected:
             RunFrames(1);
             return;
         }
-        app::BuildGameScene(engine_, app::GameConfig{}, false);
+        app::BuildGameScene(engine_, app::testing::WithoutAdverts(), false);
         RunFrames(1);
         WaitForStartUp();
     }

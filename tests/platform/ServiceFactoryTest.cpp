@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 
+#include "engine/net/LoopbackHttpServer.h"
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
 #include "platform/accounts/EmbeddedAccountService.h"
@@ -91,6 +94,75 @@ TEST_F(ServiceFactoryTest, EachServiceGetsItsOwnFaults) {
     testing::PumpUntil(queue, [&] { return graph.has_value(); });
     ASSERT_TRUE(graph);
     EXPECT_EQ(graph->error, "service unavailable (injected fault)");
+}
+
+// Listens for whether a rewarded video became available, as the advert controller does.
+class Availability : public ads::AdListener {
+public:
+    bool available = false;
+    void OnRewardedVideoAvailabilityChanged(bool now) override { available = now; }
+};
+
+std::string ReadAsset(const std::string& name) {
+    std::ifstream file(std::filesystem::path(PILLARHOP_ASSETS_DIR) / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(ServiceFactoryTest, TheAdNetworkPlaysTheHouseAdvertsShippedWithTheGame) {
+    ServiceSettings settings = Settings();
+    settings.assetsDir = PILLARHOP_ASSETS_DIR;
+    ServiceSet services = ServiceFactory(settings).Build(queue);
+    std::shared_ptr<ads::AdShowing> shown;
+    services.adScreen->SetPlayer([&](std::shared_ptr<ads::AdShowing> showing) {
+        shown = std::move(showing);
+        return true;
+    });
+    Availability listener;
+    services.ads->SetListener(&listener);
+    services.ads->Init("app-key");
+    testing::PumpUntil(queue, [&] { return listener.available; });
+    ASSERT_TRUE(services.ads->IsRewardedVideoAvailable());
+    services.ads->ShowRewardedVideo("DefaultRewardedVideo");
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->Creative().mediaFile.parent_path(), std::filesystem::path(PILLARHOP_ASSETS_DIR) / "ads");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "data" / ServiceFactory::kAdCacheFolder))
+        << "the shipped clips are played where they are";
+}
+
+TEST_F(ServiceFactoryTest, AnAdServerReplacesTheInventoryAndHearsTheRelativeTracking) {
+    engine::testing::LoopbackHttpServer server(
+        {{"/ads/sky_stack.xml", {200, ReadAsset("ads/sky_stack.xml"), {}, {}}},
+         {"/ads/sky_stack.mp4", {200, ReadAsset("ads/sky_stack.mp4"), {}, {}}}});
+    ServiceSettings settings = Settings();
+    settings.adServerUrl = server.Url("/ads/sky_stack.xml");
+    ServiceSet services = ServiceFactory(settings).Build(queue);
+    std::shared_ptr<ads::AdShowing> shown;
+    services.adScreen->SetPlayer([&](std::shared_ptr<ads::AdShowing> showing) {
+        shown = std::move(showing);
+        return true;
+    });
+    Availability listener;
+    services.ads->SetListener(&listener);
+    services.ads->Init("app-key");
+    testing::PumpUntil(queue, [&] { return listener.available; });
+    services.ads->ShowRewardedVideo("DefaultRewardedVideo");
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->Creative().mediaFile.string().starts_with(
+        (dir.Path() / "data" / ServiceFactory::kAdCacheFolder).string()));
+    shown->FirstFrameShown();
+    std::vector<std::string> paths;
+    testing::PumpUntil(queue, [&] {
+        paths.clear();
+        for (const auto& request : server.Requests()) paths.push_back(request.path);
+        return paths.size() >= 4;
+    });
+    ASSERT_EQ(paths.size(), 4u);
+    // The two tracking requests travel side by side, in either order.
+    std::sort(paths.begin() + 2, paths.end());
+    EXPECT_TRUE(paths[2].starts_with("/ads/track/impression?ad=sky-stack&cb=")) << paths[2];
+    EXPECT_EQ(paths[2].size(), std::string("/ads/track/impression?ad=sky-stack&cb=12345678").size())
+        << "the cache buster is filled in";
+    EXPECT_EQ(paths[3], "/ads/track/start?ad=sky-stack");
 }
 
 }  // namespace

@@ -159,6 +159,9 @@ TEST_F(KillDuringPlay, NoKillTearsTheStoresOrTheLedger) {
     Restock();
     const auto script = dir.Path() / "buy.txt";
     std::ofstream(script) << BuyingScript();
+    // No adverts: an interstitial over the store would hold the purchases back past most kills.
+    const auto config = dir.Path() / "no-adverts.json";
+    std::ofstream(config) << R"({"adFaults": {"failureShare": 1.0}})";
 
     const int rounds = FromEnvironment("PILLARHOP_KILL_ROUNDS", 10);
     std::mt19937 draw(static_cast<unsigned>(FromEnvironment("PILLARHOP_KILL_SEED", 1)));
@@ -167,8 +170,9 @@ TEST_F(KillDuringPlay, NoKillTearsTheStoresOrTheLedger) {
     for (int round = 0; round < rounds; ++round) {
         const bool buying = round % 2 == 1;
         if (buying) Restock();
-        const std::string arguments = buying ? "--frames 1100 --input '" + script.string() + "'"
-                                             : "--autoplay 3 --seed " + std::to_string(round + 2);
+        const std::string arguments = "--config '" + config.string() + "' " +
+                                      (buying ? "--frames 1100 --input '" + script.string() + "'"
+                                              : "--autoplay 3 --seed " + std::to_string(round + 2));
         const auto life = std::chrono::milliseconds(lifetime(draw));
         const std::string when = "kill " + std::to_string(round + 1) +
                                  (buying ? " while buying" : " while playing") + " after " +

@@ -41,9 +41,9 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/pillarhop-assets.XXXXXX")
 export WORK
 trap 'rm -rf "$WORK"' EXIT
 
-mkdir -p "$dest/sprites" "$dest/sounds" "$dest/fonts" "$dest/clips"
+mkdir -p "$dest/sprites" "$dest/sounds" "$dest/fonts" "$dest/clips" "$dest/ads"
 rm -f "$dest"/sprites/*.png "$dest/sprites/manifest.json" "$dest"/sounds/*.wav "$dest"/sounds/*.ogg \
-    "$dest"/clips/*.mp4
+    "$dest"/clips/*.mp4 "$dest"/ads/*.mp4 "$dest"/ads/*.xml
 
 # The drawing scripts share nothing but the palette, so they run side by side.
 pids=()
@@ -61,6 +61,8 @@ for p in "${pids[@]}"; do wait "$p"; done
 . "$here/lib.sh"
 optimise "$dest"/sprites/*.png
 bash "$here/manifest.sh" "$dest/sprites"
+# The adverts are made from the clips, icons and bottles above.
+bash "$here/ads.sh" "$dest"
 
 # The font file is shipped unchanged (an OpenType outline font, which SDL_ttf
 # opens whatever the file is called), with its licence beside it.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Engine.h"
@@ -113,6 +114,34 @@ std::shared_ptr<AudioClip> AudioDevice::LoadClip(const std::string& name) {
     return clip;
 }
 
+bool AudioDevice::OutputFormat(int& rate, int& channels) const {
+    Uint16 format = 0;
+    return open_ && Mix_QuerySpec(&rate, &format, &channels) != 0;
+}
+
+std::shared_ptr<AudioClip> AudioDevice::ClipFromSamples(const std::string& name,
+                                                        const std::vector<std::int16_t>& samples) {
+    int rate = 0;
+    int channels = 0;
+    Uint16 format = 0;
+    Mix_Chunk* chunk = nullptr;
+    if (open_ && !samples.empty() && Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_S16SYS) {
+        const std::size_t bytes = samples.size() * sizeof(std::int16_t);
+        auto* copy = static_cast<Uint8*>(SDL_malloc(bytes));
+        if (copy) {
+            std::memcpy(copy, samples.data(), bytes);
+            chunk = Mix_QuickLoad_RAW(copy, static_cast<Uint32>(bytes));
+            // The chunk owns the copy from here: freeing the chunk frees it.
+            if (chunk) {
+                chunk->allocated = 1;
+            } else {
+                SDL_free(copy);
+            }
+        }
+    }
+    return std::make_shared<AudioClip>(name, chunk, chunk ? LengthSeconds(*chunk) : 0.0f);
+}
+
 int AudioDevice::AcquireChannel() {
     if (!open_) return -1;
     for (int i = 0; i < kSourceChannels; ++i)
@@ -158,6 +187,18 @@ bool AudioDevice::IsPlaying(const Voice& voice) const {
 
 void AudioDevice::Halt(const Voice& voice) {
     if (IsPlaying(voice)) Mix_HaltChannel(voice.channel);
+}
+
+void AudioDevice::Pause(const Voice& voice) {
+    if (IsPlaying(voice)) Mix_Pause(voice.channel);
+}
+
+void AudioDevice::Resume(const Voice& voice) {
+    if (IsPlaying(voice)) Mix_Resume(voice.channel);
+}
+
+bool AudioDevice::IsPaused(const Voice& voice) const {
+    return IsPlaying(voice) && Mix_Paused(voice.channel) != 0;
 }
 
 void AudioDevice::SetVolume(const Voice& voice, float volume) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -31,6 +32,12 @@ public:
 
     bool IsOpen() const { return open_; }
     std::shared_ptr<AudioClip> LoadClip(const std::string& name);
+    // The mixer's sample rate and channel count, for sound made in memory; false while it is closed.
+    bool OutputFormat(int& rate, int& channels) const;
+    // A clip of interleaved signed 16-bit samples already in the mixer's rate and channels (a clip's
+    // sound track), not cached; silent while the mixer is closed or takes another sample format.
+    std::shared_ptr<AudioClip> ClipFromSamples(const std::string& name,
+                                               const std::vector<std::int16_t>& samples);
 
     // A reserved channel for one source, or -1 when all are taken (the source then plays from the pool).
     int AcquireChannel();
@@ -48,6 +55,10 @@ public:
     Voice PlayOneShot(const AudioClip& clip, float volume) { return Play(clip, -1, false, volume); }
     bool IsPlaying(const Voice& voice) const;
     void Halt(const Voice& voice);
+    // Holds a playing voice where it is, and lets it go on.
+    void Pause(const Voice& voice);
+    void Resume(const Voice& voice);
+    bool IsPaused(const Voice& voice) const;
     void SetVolume(const Voice& voice, float volume);
     // Whether any channel is sounding `clip`.
     bool IsSounding(const AudioClip& clip) const;

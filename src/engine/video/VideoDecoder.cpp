@@ -11,31 +11,26 @@ extern "C" {
 #include <cstring>
 #include <string>
 
+#include "engine/video/MemoryMedia.h"
+
 namespace engine {
 
 namespace {
 
 constexpr int kLargestSide = 4096;
-
-constexpr int kIoBufferSize = 32 * 1024;
-
-std::string AvError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
+// Row alignment of the conversion buffer: the widest vector block swscale writes at once.
+constexpr int kRowAlignment = 64;
 
 }  // namespace
 
-// The clip is read from memory through FFmpeg's custom I/O, so a clip fetched from any address decodes
-// the same way as a file.
 struct VideoDecoder::State {
-    std::vector<std::uint8_t> clip;
-    std::size_t position = 0;
+    explicit State(std::vector<std::uint8_t> clip) : media(std::move(clip)), format(media.Format()) {}
+
+    // Declared first, so it closes after the decoder that reads from it.
+    MemoryMedia media;
+    AVFormatContext* format;
     bool loop = false;
 
-    AVIOContext* io = nullptr;
-    AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     SwsContext* scaler = nullptr;
     AVPacket* packet = nullptr;
@@ -45,65 +40,20 @@ struct VideoDecoder::State {
     double frameDuration = 0.04;
     double loopOffset = 0.0;  // playback time at which the current pass through the clip began
     double lastTime = 0.0;    // time of the last frame of this pass, from its start
+    // The conversion writes whole vector blocks per row: it gets rows of an aligned length, with a spare
+    // row, and the picture is copied out tightly packed.
+    std::vector<std::uint8_t> converted;
     bool draining = false;
     int framesThisPass = 0;
-
-    static int Read(void* opaque, std::uint8_t* buffer, int size) {
-        auto& self = *static_cast<State*>(opaque);
-        const std::size_t left = self.clip.size() - self.position;
-        const std::size_t count = std::min(left, static_cast<std::size_t>(size));
-        if (count == 0) return AVERROR_EOF;
-        std::memcpy(buffer, self.clip.data() + self.position, count);
-        self.position += count;
-        return static_cast<int>(count);
-    }
-
-    static std::int64_t Seek(void* opaque, std::int64_t offset, int whence) {
-        auto& self = *static_cast<State*>(opaque);
-        const auto size = static_cast<std::int64_t>(self.clip.size());
-        if (whence & AVSEEK_SIZE) return size;
-        std::int64_t target = 0;
-        switch (whence & ~AVSEEK_FORCE) {
-            case SEEK_SET:
-                target = offset;
-                break;
-            case SEEK_CUR:
-                target = static_cast<std::int64_t>(self.position) + offset;
-                break;
-            case SEEK_END:
-                target = size + offset;
-                break;
-            default:
-                return -1;
-        }
-        if (target < 0 || target > size) return -1;
-        self.position = static_cast<std::size_t>(target);
-        return target;
-    }
 
     ~State() {
         sws_freeContext(scaler);
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
-        avformat_close_input(&format);
-        if (io) av_freep(&io->buffer);
-        avio_context_free(&io);
     }
 
     void Open() {
-        auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
-        io = avio_alloc_context(buffer, kIoBufferSize, 0, this, &State::Read, nullptr, &State::Seek);
-        if (!io) {
-            av_free(buffer);
-            throw VideoError("cannot set up reading the clip");
-        }
-        format = avformat_alloc_context();
-        format->pb = io;
-        if (int code = avformat_open_input(&format, nullptr, nullptr, nullptr); code < 0)
-            throw VideoError("not a video clip: " + AvError(code));
-        if (int code = avformat_find_stream_info(format, nullptr); code < 0)
-            throw VideoError("cannot read the clip's streams: " + AvError(code));
         const AVCodec* decoder = nullptr;
         stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
         if (stream < 0 || !decoder) throw VideoError("the clip has no video track that can be decoded");
@@ -134,10 +84,17 @@ struct VideoDecoder::State {
         // The picture must keep the size and format the conversion was set up for.
         if (frame->width != width || frame->height != height || frame->format != codec->pix_fmt)
             throw VideoError("the clip changes its picture size or format");
-        out.rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-        std::uint8_t* planes[4] = {out.rgba.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {width * 4, 0, 0, 0};
+        const std::size_t row = static_cast<std::size_t>(width) * 4;
+        const int stride = FFALIGN(width * 4, kRowAlignment);
+        converted.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height + 1));
+        std::uint8_t* planes[4] = {converted.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {stride, 0, 0, 0};
         sws_scale(scaler, frame->data, frame->linesize, 0, height, planes, strides);
+        out.rgba.resize(row * static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(out.rgba.data() + row * static_cast<std::size_t>(y),
+                        converted.data() + static_cast<std::size_t>(stride) * static_cast<std::size_t>(y),
+                        row);
         const std::int64_t stamp = frame->best_effort_timestamp;
         const double fromStart = stamp == AV_NOPTS_VALUE ? lastTime + frameDuration : stamp * timeBase;
         lastTime = std::max(fromStart, 0.0);
@@ -155,8 +112,8 @@ struct VideoDecoder::State {
     }
 };
 
-VideoDecoder::VideoDecoder(std::vector<std::uint8_t> clip, bool loop) : state_(std::make_unique<State>()) {
-    state_->clip = std::move(clip);
+VideoDecoder::VideoDecoder(std::vector<std::uint8_t> clip, bool loop)
+    : state_(std::make_unique<State>(std::move(clip))) {
     state_->loop = loop;
     state_->Open();
 }

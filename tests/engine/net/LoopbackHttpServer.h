@@ -71,6 +71,11 @@ public:
         std::lock_guard lock(mutex_);
         return requests_;
     }
+    // Answers `path` with `reply` from now on: for bodies that name the server's own address.
+    void SetReply(const std::string& path, Reply reply) {
+        std::lock_guard lock(mutex_);
+        replies_[path] = std::move(reply);
+    }
 
 private:
     void Serve() {
@@ -134,12 +139,12 @@ private:
         }
         request.body = body.substr(0, length);
         const std::string path = request.path;
+        Reply reply{404, "not found", {}, {}};
         {
             std::lock_guard lock(mutex_);
             requests_.push_back(std::move(request));
+            if (auto it = replies_.find(path); it != replies_.end()) reply = it->second;
         }
-        auto it = replies_.find(path);
-        const Reply reply = it == replies_.end() ? Reply{404, "not found", {}, {}} : it->second;
         const auto until = std::chrono::steady_clock::now() + reply.delay;
         while (!stopping_ && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

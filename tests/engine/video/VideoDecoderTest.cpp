@@ -8,8 +8,8 @@
 namespace engine {
 namespace {
 
-std::vector<std::uint8_t> Clip(const std::string& name) {
-    std::ifstream file(std::string(PILLARHOP_ASSETS_DIR) + "/clips/" + name, std::ios::binary);
+std::vector<std::uint8_t> Clip(const std::string& name, const std::string& folder = "clips") {
+    std::ifstream file(std::string(PILLARHOP_ASSETS_DIR) + "/" + folder + "/" + name, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
@@ -34,6 +34,23 @@ TEST(VideoDecoderTest, AClipDecodesToRgbaFramesInTimeOrder) {
     EXPECT_NEAR(last, 4.96, 0.01);
     EXPECT_TRUE(coloured);
     EXPECT_EQ(frame.rgba[3], 255);
+}
+
+// 360 pixels of RGBA are 1440 bytes a row, no whole number of vector blocks: the rows must come out
+// tightly packed, each where it belongs, with nothing written past the picture.
+TEST(VideoDecoderTest, APictureWhoseRowsAreNotVectorAlignedComesOutWhole) {
+    VideoDecoder decoder(Clip("sky_stack.mp4", "ads"), false);
+    ASSERT_EQ(decoder.Width(), 360);
+    ASSERT_EQ(decoder.Height(), 640);
+    VideoFrame frame;
+    ASSERT_TRUE(decoder.Next(frame));
+    ASSERT_EQ(frame.rgba.size(), 360u * 640u * 4u);
+    // The advert's background runs from light blue at the top to deeper blue at the bottom, edge to edge.
+    const auto pixel = [&](int x, int y) { return frame.rgba.data() + std::size_t{4} * (y * 360 + x); };
+    for (const int x : {0, 359}) {
+        EXPECT_GT(pixel(x, 2)[2], 200) << "top row, x " << x;
+        EXPECT_GT(pixel(x, 2)[1], pixel(x, 637)[1]) << "the gradient runs down, x " << x;
+    }
 }
 
 TEST(VideoDecoderTest, ALoopingClipStartsOverWithTimeGoingOn) {
