@@ -64,9 +64,8 @@ std::string Problem(const std::filesystem::path& file) {
         problem = std::string("cannot open: ") + (db ? sqlite3_errmsg(db) : "out of memory");
     } else {
         sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK) {
-            problem = sqlite3_errmsg(db);
-        } else if (sqlite3_step(statement) != SQLITE_ROW) {
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr) != SQLITE_OK ||
+            sqlite3_step(statement) != SQLITE_ROW) {
             problem = sqlite3_errmsg(db);
         } else {
             const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));

@@ -149,7 +149,7 @@ void PlayerDocument::ShowBalance(const DocumentSnapshot& snapshot) {
         if (label) label->text = *record.TotalCoin;
 }
 
-void PlayerDocument::ChangeCoins(std::int64_t amount, CoinsChanged done) {
+void PlayerDocument::ChangeCoins(std::int64_t amount, const CoinsChanged& done) {
     // The decision runs on the service's thread, possibly more than once; the last attempt's verdict is
     // the one that committed or aborted, and it is read only after the reply arrives.
     auto verdict = std::make_shared<CoinChange>();

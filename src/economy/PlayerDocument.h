@@ -82,7 +82,7 @@ private:
         std::function<void(const CoinChange&, const platform::docdb::DocumentSnapshot* committed,
                            const platform::ServiceError* failure)>;
     // Adds `amount` (negative: takes it) in one transaction on the stored balance.
-    void ChangeCoins(std::int64_t amount, CoinsChanged done);
+    void ChangeCoins(std::int64_t amount, const CoinsChanged& done);
 
     void ReadPlayerData(Load load);
     static FirebaseData Record(const platform::docdb::DocumentSnapshot& snapshot);

@@ -79,13 +79,12 @@ private:
 class AdNetworkContract : public ::testing::TestWithParam<AdImplementation> {
 protected:
     void SetUp() override {
-        network = GetParam().make(queue, dir.Path(), [this](std::shared_ptr<AdShowing> showing) {
-            return Play(std::move(showing));
-        });
+        network = GetParam().make(
+            queue, dir.Path(), [this](const std::shared_ptr<AdShowing>& showing) { return Play(showing); });
         network->SetListener(&listener);
     }
     // The viewer watches every advert to its end, a frame after it was handed over, like a player.
-    bool Play(std::shared_ptr<AdShowing> showing) {
+    bool Play(const std::shared_ptr<AdShowing>& showing) {
         ++presented;
         queue.Post([showing] {
             showing->FirstFrameShown();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,7 +71,7 @@ protected:
             options));
     }
 
-    void RunSeconds(double seconds) { RunFrames(static_cast<int>(seconds * 60.0 + 0.5)); }
+    void RunSeconds(double seconds) { RunFrames(static_cast<int>(std::lround(seconds * 60.0))); }
 
     platform::testing::TempDir dir;
     std::shared_ptr<platform::ads::AdScreen> adScreen = std::make_shared<platform::ads::AdScreen>();

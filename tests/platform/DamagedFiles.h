@@ -72,7 +72,7 @@ inline void Inflict(Damage damage, const std::filesystem::path& file) {
             overwrite(0, 16);
             break;
         case Damage::GarbledPage:
-            if (bytes.size() >= 2 * 4096) {
+            if (bytes.size() >= std::size_t{2} * 4096) {
                 overwrite(4096, 4096);
             } else {
                 overwrite(bytes.size() / 4, bytes.size() / 2);

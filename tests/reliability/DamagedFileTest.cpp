@@ -64,24 +64,24 @@ Case Expected(const std::string& file, Damage damage, Start start) {
     if (deviceId) {
         if (damage == Damage::Folder) {
             c.setAside = true;
-            c.messages.push_back(kSetAside);
+            c.messages.emplace_back(kSetAside);
         }
         if (damage != Damage::Unreadable && start == Start::Returning)
-            c.messages.push_back("restoring it from the settings");
+            c.messages.emplace_back("restoring it from the settings");
         if (damage != Damage::Unreadable && damage != Damage::Deleted && start == Start::First)
-            c.messages.push_back("making a new device id");
+            c.messages.emplace_back("making a new device id");
     } else if (Broken(damage)) {
         c.setAside = true;
-        c.messages.push_back(kSetAside);
+        c.messages.emplace_back(kSetAside);
     }
     if (start == Start::Returning && damage != Damage::Unreadable) {
         if (file == "backend.sqlite") {
             c.coins = Coins::NewAccountTold;
-            c.messages.push_back("account was not found");
+            c.messages.emplace_back("account was not found");
         }
         if (file == "documents.sqlite") {
             c.coins = Coins::LostWithTheDocuments;
-            c.messages.push_back("is missing for a returning player");
+            c.messages.emplace_back("is missing for a returning player");
         }
     }
     return c;

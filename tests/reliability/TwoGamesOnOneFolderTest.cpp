@@ -102,8 +102,9 @@ TEST(TwoGamesOnOneFolderTest, FirstStartsAtOnceMakeOnePlayerWithOneDocument) {
         platform::testing::TempDir dir;
         // The stores' files exist already (empty), so the trial is about the account and its document,
         // not about two processes creating the same database file at once.
-        engine::SettingsStore{dir.Path()};
-        platform::backend::BackendDatabase{dir.Path() / platform::backend::BackendServer::kFileName};
+        const engine::SettingsStore settings{dir.Path()};
+        const platform::backend::BackendDatabase backend{dir.Path() /
+                                                         platform::backend::BackendServer::kFileName};
         Documents(dir);
         const auto statuses = GamesAtOnce::Run(kGames, [&](const auto& barrier) {
             engine::testing::LogCapture quiet;

@@ -171,7 +171,7 @@ void Check(const tinyxml2::XMLElement& element, const std::string& where,
             breaches.push_back(at + ": attribute '" + attribute->Name() + "' is not allowed");
     for (const std::string& required : rule->second.required)
         if (!element.Attribute(required.c_str()))
-            breaches.push_back(at + ": attribute '" + required + "' missing");
+            breaches.push_back(at + ": attribute '" + required.c_str() + "' missing");
 
     const auto& sequence = rule->second.sequence;
     if (sequence.empty()) {
