@@ -43,6 +43,15 @@ void Tinted(const Texture& texture, SDL_Color color, Copy&& copy) {
     SDL_SetTextureAlphaMod(sdl, 255);
 }
 
+// The upright map that puts `local`'s centre where `m` does, with `m`'s scale along each side.
+Affine2 Unturned(const Affine2& m, const Rect& local) {
+    const Vec2 centre{local.x + local.width * 0.5f, local.y + local.height * 0.5f};
+    const Vec2 at = m.Apply(centre);
+    const float sx = std::hypot(m.a, m.b);
+    const float sy = -std::hypot(m.c, m.d);
+    return {sx, 0.0f, 0.0f, sy, at.x - sx * centre.x, at.y - sy * centre.y};
+}
+
 }  // namespace
 
 Mesh& Painter::BeginMesh() {
@@ -52,6 +61,10 @@ Mesh& Painter::BeginMesh() {
 
 void Painter::DrawMesh(const Mesh& mesh, const Texture* texture) {
     if (!renderer_ || mesh.Empty()) return;
+    if (copiesOnly_) {
+        CopyBounds(mesh, texture);
+        return;
+    }
     const int refused = SDL_RenderGeometry(renderer_, texture ? texture->Sdl() : nullptr,
                                            mesh.Vertices().data(), static_cast<int>(mesh.Vertices().size()),
                                            mesh.Indices().data(), static_cast<int>(mesh.Indices().size()));
@@ -64,6 +77,10 @@ void Painter::DrawMesh(const Mesh& mesh, const Texture* texture) {
 void Painter::DrawQuad(const Texture* texture, const UvRect& uv, const Affine2& m, const Rect& local,
                        Color color) {
     if (!renderer_) return;
+    if (copiesOnly_ && !Upright(m)) {
+        DrawQuad(texture, uv, Unturned(m, local), local, color);
+        return;
+    }
     if (Upright(m)) {
         CopyUpright(texture, uv, Snap(m.a * local.x + m.tx), Snap(m.a * (local.x + local.width) + m.tx),
                     Snap(m.d * local.y + m.ty), Snap(m.d * (local.y + local.height) + m.ty), color);
@@ -84,6 +101,10 @@ void Painter::DrawQuad(const Texture* texture, const UvRect& uv, const Affine2& 
 void Painter::DrawSliced(const Sprite& sprite, const Affine2& m, const Rect& local, float unitsPerPixel,
                          Color color) {
     if (!renderer_) return;
+    if (copiesOnly_ && !Upright(m)) {
+        DrawSliced(sprite, Unturned(m, local), local, unitsPerPixel, color);
+        return;
+    }
     const NineSlice slice(local, sprite, unitsPerPixel);
     const Texture* texture = sprite.texture.get();
     if (Upright(m)) {
@@ -131,6 +152,23 @@ void Painter::CopyUpright(const Texture* texture, const UvRect& uv, int left, in
         else
             SDL_RenderCopyEx(renderer_, sdl, &src, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
     });
+}
+
+void Painter::CopyBounds(const Mesh& mesh, const Texture* texture) {
+    const auto& vertices = mesh.Vertices();
+    SDL_FPoint lo = vertices.front().position;
+    SDL_FPoint hi = lo;
+    UvRect uv{vertices.front().tex_coord.x, vertices.front().tex_coord.y, vertices.front().tex_coord.x,
+              vertices.front().tex_coord.y};
+    for (const SDL_Vertex& v : vertices) {
+        lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y)};
+        hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
+        uv = {std::min(uv.u0, v.tex_coord.x), std::min(uv.v0, v.tex_coord.y), std::max(uv.u1, v.tex_coord.x),
+              std::max(uv.v1, v.tex_coord.y)};
+    }
+    const SDL_Color c = vertices.front().color;
+    CopyUpright(texture, uv, Snap(lo.x), Snap(hi.x), Snap(hi.y), Snap(lo.y),
+                Color::FromBytes(c.r, c.g, c.b, c.a));
 }
 
 void Painter::CopyTurned(const Texture& texture, const UvRect& uv, const Affine2& m, const Rect& local,

@@ -40,6 +40,10 @@ public:
     void DrawSliced(const Sprite& sprite, const Affine2& toPixels, const Rect& local, float unitsPerPixel,
                     Color color);
 
+    // For benchmarks: every shape drawn as an upright copy of its own size (a mesh as one copy over its
+    // bounds), the least the same frame can cost on this renderer.
+    void SetCopiesOnly(bool copiesOnly) { copiesOnly_ = copiesOnly; }
+
 private:
     // Pixel edges of the local left, right, bottom and top sides of an upright rectangle, in that order;
     // a right edge left of the left one mirrors the picture, a top edge below the bottom one flips it.
@@ -47,9 +51,11 @@ private:
                      Color color);
     void CopyTurned(const Texture& texture, const UvRect& uv, const Affine2& toPixels, const Rect& local,
                     Color color);
+    void CopyBounds(const Mesh& mesh, const Texture* texture);
 
     SDL_Renderer* renderer_;
     bool copyTurned_;
+    bool copiesOnly_ = false;
     Mesh mesh_;
     bool loggedRefusal_ = false;
 };
