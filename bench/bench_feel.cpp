@@ -21,7 +21,6 @@
 #include "app/PointerTaps.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/physics/Rigidbody2D.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameManager.h"
 #include "game/UIManager.h"
@@ -136,17 +135,18 @@ BENCHMARK(BM_DrawnFrame_MenuConsent)
 BENCHMARK(BM_DrawnFrame_Store)->Name("BM_DrawnFrame/store")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawnFrame_Play)->Name("BM_DrawnFrame/play")->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Notes the piece's vertical speed before each physics step, so a launch can be placed in its step.
+// Notes the piece's height before each physics step, so a launch can be placed in its step: a contact
+// judged in the same step may stop the piece again, but not undo how far the step carried it.
 class StepProbe : public engine::Cloneable<StepProbe, engine::Behaviour> {
 public:
-    engine::Rigidbody2D* body = nullptr;
-    std::vector<float> speeds;  // this frame's, one per step
+    engine::GameObject* piece = nullptr;
+    std::vector<float> heights;  // this frame's, one per step
 
-    void FixedUpdate() override { speeds.push_back(body->velocity().y); }
+    void FixedUpdate() override { heights.push_back(piece->transform.Position().y); }
 };
 
-// A jump leaves the piece faster upwards than anything but a jump makes it.
-constexpr float kLaunchedSpeed = 8.0f;
+// A jump lifts the piece more in its first step than riding the fastest pillar does.
+constexpr float kLaunchRise = 0.15f;
 
 void BM_TapLatency(benchmark::State& state) {
     constexpr int kGames = 40;
@@ -169,7 +169,7 @@ void BM_TapLatency(benchmark::State& state) {
             if (!manager && game::GameManager::Instance()) {
                 manager = game::GameManager::Instance();
                 probe = &engine.scene().CreateObject("StepProbe").AddComponent<StepProbe>();
-                probe->body = manager->playerBody;
+                probe->piece = manager->player;
             }
             bot.BeforeFrame(engine);
             if (manager && !waiting && engine.input.GetMouseButtonDown(0) &&
@@ -179,21 +179,21 @@ void BM_TapLatency(benchmark::State& state) {
                 tapFrame = frame;
                 tapSteps = steps;
             }
-            if (probe) probe->speeds.clear();
+            if (probe) probe->heights.clear();
             engine.Frame(kFrame, false);
             ++frame;
             if (probe) {
-                std::vector<float> speeds = probe->speeds;
-                speeds.push_back(manager->playerBody->velocity().y);
-                for (std::size_t i = 0; waiting && i + 1 < speeds.size(); ++i) {
-                    if (speeds[i] < kLaunchedSpeed && speeds[i + 1] >= kLaunchedSpeed) {
+                std::vector<float> heights = probe->heights;
+                heights.push_back(manager->player->transform.Position().y);
+                for (std::size_t i = 0; waiting && i + 1 < heights.size(); ++i) {
+                    if (heights[i + 1] - heights[i] > kLaunchRise) {
                         ++stepsLate[steps + static_cast<long long>(i) + 1 - tapSteps];
                         ++framesLate[frame - 1 - tapFrame];
                         ++taps;
                         waiting = false;
                     }
                 }
-                steps += static_cast<long long>(probe->speeds.size());
+                steps += static_cast<long long>(probe->heights.size());
                 // A tap the game did not take (a game that ended under it) is not a jump.
                 if (waiting && frame - tapFrame > 10) waiting = false;
             }
