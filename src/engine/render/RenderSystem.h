@@ -85,7 +85,8 @@ private:
     void OpenWindow(const EngineOptions& options);
     void OpenOffscreen(int width, int height);
     void MakeFrameTarget();
-    std::shared_ptr<Texture> Wrap(SDL_Texture* texture, int width, int height);
+    std::shared_ptr<Texture> Wrap(SDL_Texture* texture, int width, int height,
+                                  std::vector<Texture::OpaqueRun> opaqueRows = {});
     void ClearFrame(Color background);
     void DrawWorld(Engine& engine);
 
@@ -107,6 +108,7 @@ private:
     std::unordered_map<int, std::shared_ptr<Font>> fonts_;
     std::filesystem::path fontFile_;
     bool fontChosen_ = false;
+    std::uint64_t textureSerial_ = 0;
     std::vector<Renderer*> renderers_;
     std::vector<Renderer*> drawList_;
     std::unique_ptr<Painter> painter_;
