@@ -1,7 +1,8 @@
 // How the game feels, each measure beside its baseline in the same run:
 //   BM_DrawnFrame/<screen>  one frame drawn by the software renderer at 720 x 1280 (the menu under the
 //                           consent question, the store, the play in mid-jump), beside the same frame
-//                           drawn with copies only: every shape an upright copy of its own size
+//                           drawn with copies only: every rectangle an upright copy of its own size,
+//                           what only triangles can draw (the trail) drawn as ever
 //   BM_TapLatency           over a seeded run of the bot, how many physics steps and frames after a tap's
 //                           input its jump force acts, beside the first step after the input
 #include <benchmark/benchmark.h>

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/NineSlice.h"
 #include "engine/render/ShadeTiles.h"
 #include "engine/render/Sprite.h"
@@ -44,19 +45,6 @@ SDL_Rect SourceRect(const Texture& texture, const UvRect& uv) {
     const int y0 = Snap(std::min(uv.v0, uv.v1) * static_cast<float>(texture.Height()));
     const int y1 = Snap(std::max(uv.v0, uv.v1) * static_cast<float>(texture.Height()));
     return {x0, y0, x1 - x0, y1 - y0};
-}
-
-// One copy tinted by `color`, not blended when `opaque`; the texture is left as it was for the next user.
-template <class Copy>
-void Tinted(const Texture& texture, SDL_Color color, bool opaque, Copy&& copy) {
-    SDL_Texture* sdl = texture.Sdl();
-    SDL_SetTextureColorMod(sdl, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(sdl, color.a);
-    if (opaque) SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_NONE);
-    copy(sdl);
-    if (opaque) SDL_SetTextureBlendMode(sdl, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(sdl, 255, 255, 255);
-    SDL_SetTextureAlphaMod(sdl, 255);
 }
 
 // One side of a scaled copy cut to what shows of [0, size): `from`..`to` (frame pixels, either way
@@ -98,9 +86,11 @@ Painter::Painter(SDL_Renderer* renderer, bool copyTurned) : renderer_(renderer),
     SDL_RenderGetViewport(renderer_, &view_);
     view_.x = 0;
     view_.y = 0;
-    if (copyTurned_) return;
-    turned_ = std::make_unique<TurnedPictures>(renderer_);
-    shades_ = std::make_unique<ShadeTiles>(renderer_);
+    if (!copyTurned_) {
+        turned_ = std::make_unique<TurnedPictures>(renderer_);
+        shades_ = std::make_unique<ShadeTiles>(renderer_);
+    }
+    list_ = std::make_unique<DrawList>(renderer_, shades_.get());
 }
 
 Painter::~Painter() = default;
@@ -112,6 +102,24 @@ void Painter::BeginFrame() {
     view_.y = 0;
     if (turned_) turned_->Age();
     if (shades_) shades_->Age();
+    holding_ = !copyTurned_;
+}
+
+void Painter::EndFrame() {
+    if (!holding_) return;
+    holding_ = false;
+    Flush();
+}
+
+void Painter::Drawn() {
+    if (!holding_) Flush();
+}
+
+void Painter::Flush() {
+    if (list_->Flush(view_) || loggedRefusal_) return;
+    loggedRefusal_ = true;
+    LogError(std::string("Render: SDL refused to draw a shape (later refusals are not logged): ") +
+             SDL_GetError());
 }
 
 Mesh& Painter::BeginMesh() {
@@ -121,13 +129,8 @@ Mesh& Painter::BeginMesh() {
 
 void Painter::DrawMesh(const Mesh& mesh, const Texture* texture) {
     if (!renderer_ || mesh.Empty()) return;
-    const int refused = SDL_RenderGeometry(renderer_, texture ? texture->Sdl() : nullptr,
-                                           mesh.Vertices().data(), static_cast<int>(mesh.Vertices().size()),
-                                           mesh.Indices().data(), static_cast<int>(mesh.Indices().size()));
-    if (refused == 0 || loggedRefusal_) return;
-    loggedRefusal_ = true;
-    LogError(std::string("Render: SDL refused to draw a shape (later refusals are not logged): ") +
-             SDL_GetError());
+    list_->Geometry(texture ? texture->Sdl() : nullptr, mesh);
+    Drawn();
 }
 
 void Painter::DrawQuad(const Texture* texture, const UvRect& uv, const Affine2& toPixels, const Rect& local,
@@ -151,7 +154,16 @@ void Painter::DrawQuad(const Texture* texture, const UvRect& uv, const Affine2& 
         CopyTurned(*texture, uv, m, local, color);
         return;
     }
-    if (turned_ && texture && turned_->Draw(*texture, uv, m, local, ToSdlColor(color), view_)) return;
+    if (TurnedPictures::Copy copy;
+        turned_ && texture && turned_->Draw(*texture, uv, m, local, ToSdlColor(color), view_, copy)) {
+        if (!copy.scratch) return;
+        list_->Copy(copy.scratch, copy.src,
+                    {static_cast<float>(copy.dst.x), static_cast<float>(copy.dst.y),
+                     static_cast<float>(copy.dst.w), static_cast<float>(copy.dst.h)},
+                    SDL_FLIP_NONE, copy.tint, false);
+        Drawn();
+        return;
+    }
     Mesh& mesh = BeginMesh();
     mesh.AddQuad(m, local, uv, color);
     DrawMesh(mesh, texture);
@@ -199,7 +211,8 @@ void Painter::CopyUpright(const Texture* texture, const UvRect& uv, int left, in
     const SDL_Color c = ToSdlColor(color);
     if (dst.w <= 0 || dst.h <= 0 || c.a == 0) return;
     if (!texture) {
-        Fill(dst, c);
+        list_->Fill(dst, c);
+        Drawn();
         return;
     }
     SDL_Rect src = SourceRect(*texture, uv);
@@ -217,25 +230,8 @@ void Painter::CopyUpright(const Texture* texture, const UvRect& uv, int left, in
         if (!CutSide(x0, x1, src.x, src.w, view_.w) || !CutSide(y0, y1, src.y, src.h, view_.h)) return;
         from = {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
     }
-    const bool opaque = c.a == 255 && texture->Opaque(src);
-    Tinted(*texture, c, opaque, [&](SDL_Texture* sdl) {
-        if (flip == SDL_FLIP_NONE)
-            SDL_RenderCopyF(renderer_, sdl, &src, &from);
-        else
-            SDL_RenderCopyExF(renderer_, sdl, &src, &from, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
-    });
-}
-
-void Painter::Fill(const SDL_Rect& area, SDL_Color c) {
-    if (c.a < 255 && shades_) {
-        SDL_Rect shown;
-        if (!SDL_IntersectRect(&area, &view_, &shown)) return;
-        if (shades_->Fill(shown, c)) return;
-    }
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_RenderFillRect(renderer_, &area);
-    if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    list_->Copy(texture->Sdl(), src, from, flip, c, c.a == 255 && texture->Opaque(src));
+    Drawn();
 }
 
 void Painter::CopyTurned(const Texture& texture, const UvRect& uv, const Affine2& m, const Rect& local,
@@ -251,10 +247,13 @@ void Painter::CopyTurned(const Texture& texture, const UvRect& uv, const Affine2
     const float turn = std::atan2(m.b, m.a);
     // Turned so, the picture's columns point down along (-sin, cos); the local y axis points up along (c, d).
     const bool upsideDown = std::sin(turn) * m.c - std::cos(turn) * m.d < 0.0f;
-    Tinted(texture, c, false, [&](SDL_Texture* sdl) {
-        SDL_RenderCopyExF(renderer_, sdl, &src, &dst, turn / kDegToRad, nullptr,
-                          upsideDown ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
-    });
+    SDL_Texture* sdl = texture.Sdl();
+    SDL_SetTextureColorMod(sdl, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(sdl, c.a);
+    SDL_RenderCopyExF(renderer_, sdl, &src, &dst, turn / kDegToRad, nullptr,
+                      upsideDown ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    SDL_SetTextureColorMod(sdl, 255, 255, 255);
+    SDL_SetTextureAlphaMod(sdl, 255);
 }
 
 }  // namespace engine

@@ -13,6 +13,7 @@ struct SDL_Renderer;
 
 namespace engine {
 
+class DrawList;
 class ShadeTiles;
 class Texture;
 class TurnedPictures;
@@ -36,9 +37,11 @@ public:
     Painter& operator=(const Painter&) = delete;
     ~Painter();
 
-    // Once a frame, before its first shape: takes the viewport's size and frees scratch pictures and
-    // tiles left unused.
+    // Around a frame's shapes: takes the viewport's size and frees scratch pictures and tiles left
+    // unused. On the software renderer the shapes in between are held and drawn at EndFrame, leaving out
+    // what later opaque shapes cover (see DrawList); outside a frame every shape is drawn at once.
     void BeginFrame();
+    void EndFrame();
 
     // The shared mesh, emptied, to fill and hand to DrawMesh.
     Mesh& BeginMesh();
@@ -62,9 +65,11 @@ private:
     // a right edge left of the left one mirrors the picture, a top edge below the bottom one flips it.
     void CopyUpright(const Texture* texture, const UvRect& uv, int left, int right, int bottom, int top,
                      Color color);
-    void Fill(const SDL_Rect& area, SDL_Color color);
     void CopyTurned(const Texture& texture, const UvRect& uv, const Affine2& toPixels, const Rect& local,
                     Color color);
+    // Draws what the list holds unless a frame is being held.
+    void Drawn();
+    void Flush();
 
     SDL_Renderer* renderer_;
     bool copyTurned_;
@@ -72,6 +77,8 @@ private:
     SDL_Rect view_{};  // the viewport's pixels, in its own coordinates
     std::unique_ptr<TurnedPictures> turned_;
     std::unique_ptr<ShadeTiles> shades_;
+    std::unique_ptr<DrawList> list_;
+    bool holding_ = false;  // within a frame on the software renderer
     Mesh mesh_;
     bool loggedRefusal_ = false;
 };

@@ -198,6 +198,7 @@ void RenderSystem::Render(Engine& engine) {
     painter_->BeginFrame();
     DrawWorld(engine);
     engine.ui().Draw(*this);
+    painter_->EndFrame();
     // Read-backs and the copy to the window take the whole output again.
     SDL_RenderSetViewport(renderer_, nullptr);
     if (window_) {

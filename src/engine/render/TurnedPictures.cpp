@@ -118,7 +118,8 @@ bool TurnedPictures::Redraw(Picture& picture, const Texture& texture, SDL_Color 
 }
 
 bool TurnedPictures::Draw(const Texture& texture, const UvRect& uv, const Affine2& m, const Rect& local,
-                          SDL_Color tint, const SDL_Rect& view) {
+                          SDL_Color tint, const SDL_Rect& view, Copy& copy) {
+    copy = {};
     const SDL_Rect bounds = Bounds(m, local, view);
     if (bounds.w <= 0 || bounds.h <= 0 || tint.a == 0) return true;
     constexpr SDL_Color kWhite{255, 255, 255, 255};
@@ -140,11 +141,9 @@ bool TurnedPictures::Draw(const Texture& texture, const UvRect& uv, const Affine
     if (steady && !Same(picture->tinted, tint) && !Redraw(*picture, texture, tint)) return Forget(*picture);
     if (!steady && !Same(picture->tinted, kWhite) && !Redraw(*picture, texture, kWhite))
         return Forget(*picture);
-    const SDL_Color mod = Same(picture->tinted, tint) ? kWhite : tint;
-    SDL_SetTextureColorMod(picture->scratch, mod.r, mod.g, mod.b);
-    SDL_SetTextureAlphaMod(picture->scratch, mod.a);
-    const SDL_Rect src{0, 0, bounds.w, bounds.h};
-    return SDL_RenderCopy(renderer_, picture->scratch, &src, &bounds) == 0;
+    copy = {
+        picture->scratch, {0, 0, bounds.w, bounds.h}, bounds, Same(picture->tinted, tint) ? kWhite : tint};
+    return true;
 }
 
 bool TurnedPictures::Forget(Picture& picture) {

@@ -27,10 +27,17 @@ public:
     TurnedPictures& operator=(const TurnedPictures&) = delete;
     ~TurnedPictures();
 
-    // `texture`'s region `uv` over `local` mapped to viewport pixels by `toPixels`, tinted by `tint`, the
-    // part inside `view` only. False when no scratch picture can be made.
+    // The copy that shows what shows inside `view` of `texture`'s region `uv` over `local`, mapped to
+    // viewport pixels by `toPixels` and tinted by `tint`.
+    struct Copy {
+        SDL_Texture* scratch = nullptr;  // none when nothing shows
+        SDL_Rect src{};
+        SDL_Rect dst{};
+        SDL_Color tint{255, 255, 255, 255};
+    };
+    // False when no scratch picture can be made.
     bool Draw(const Texture& texture, const UvRect& uv, const Affine2& toPixels, const Rect& local,
-              SDL_Color tint, const SDL_Rect& view);
+              SDL_Color tint, const SDL_Rect& view, Copy& copy);
     // Once a frame: scratch pictures left unused too long are freed.
     void Age();
 
