@@ -251,15 +251,20 @@ std::shared_ptr<Texture> RenderSystem::Wrap(SDL_Texture* texture, int width, int
 
 std::shared_ptr<Texture> RenderSystem::TextureFromSurface(SDL_Surface* surface) {
     if (!renderer_ || !surface) return nullptr;
-    // In the frame's own layout, so the software renderer's copies convert nothing.
-    SDL_Surface* converted = surface->format->format == SDL_PIXELFORMAT_ARGB8888
-                                 ? surface
-                                 : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_Surface* source = converted ? converted : surface;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, source);
-    std::vector<Texture::OpaqueRun> opaqueRows =
-        texture ? Texture::OpaqueRows(source) : std::vector<Texture::OpaqueRun>{};
-    if (converted && converted != surface) SDL_FreeSurface(converted);
+    return TextureFromSurface(surface, Texture::OpaqueRows(surface));
+}
+
+// A mostly opaque picture is turned to the frame's own layout, so the software renderer's unblended
+// copies of it are straight copies; for the rest the layout matters little.
+std::shared_ptr<Texture> RenderSystem::TextureFromSurface(SDL_Surface* surface,
+                                                          std::vector<Texture::OpaqueRun> opaqueRows) {
+    if (!renderer_ || !surface) return nullptr;
+    SDL_Surface* converted =
+        surface->format->format != SDL_PIXELFORMAT_ARGB8888 && Texture::MostlyOpaque(opaqueRows, surface->w)
+            ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)
+            : nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, converted ? converted : surface);
+    if (converted) SDL_FreeSurface(converted);
     if (!texture) {
         LogError(SdlError("Render: cannot make a texture"));
         return nullptr;

@@ -75,6 +75,9 @@ public:
     // Used by renderers and the user interface while drawing.
     Painter& painter() { return *painter_; }
     std::shared_ptr<Texture> TextureFromSurface(SDL_Surface* surface);
+    // The same, its opaque rows already scanned (Texture::OpaqueRows).
+    std::shared_ptr<Texture> TextureFromSurface(SDL_Surface* surface,
+                                                std::vector<Texture::OpaqueRun> opaqueRows);
     std::shared_ptr<Texture> TextureFromPixels(const void* rgba, int width, int height);
 
     void Register(Renderer& renderer);

@@ -56,9 +56,9 @@ std::vector<Texture::OpaqueRun> Texture::OpaqueRows(SDL_Surface* surface) {
     if (!surface || surface->w <= 0 || surface->h <= 0) return {};
     if (surface->format->Amask == 0 && SDL_HasColorKey(surface) == SDL_FALSE)
         return std::vector<OpaqueRun>(static_cast<std::size_t>(surface->h), OpaqueRun{0, surface->w});
-    SDL_Surface* argb = surface->format->format == SDL_PIXELFORMAT_ARGB8888
-                            ? surface
-                            : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    // Any four-byte layout with alpha in the top byte is read as it is.
+    const bool alphaOnTop = surface->format->BytesPerPixel == 4 && surface->format->Amask == 0xFF000000u;
+    SDL_Surface* argb = alphaOnTop ? surface : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!argb) return {};
     std::vector<OpaqueRun> rows;
     rows.reserve(static_cast<std::size_t>(argb->h));
@@ -72,6 +72,12 @@ std::vector<Texture::OpaqueRun> Texture::OpaqueRows(SDL_Surface* surface) {
     }
     if (argb != surface) SDL_FreeSurface(argb);
     return rows;
+}
+
+bool Texture::MostlyOpaque(const std::vector<OpaqueRun>& rows, int width) {
+    long long opaque = 0;
+    for (const OpaqueRun& run : rows) opaque += run.end - run.begin;
+    return opaque * 4 >= static_cast<long long>(width) * static_cast<long long>(rows.size());
 }
 
 std::vector<Texture::OpaqueRun> Texture::OpaqueRows(const std::uint8_t* rgba, int width, int height) {

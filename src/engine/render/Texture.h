@@ -43,6 +43,8 @@ public:
     // Scans a picture's alpha; a surface without alpha is opaque throughout.
     static std::vector<OpaqueRun> OpaqueRows(SDL_Surface* surface);
     static std::vector<OpaqueRun> OpaqueRows(const std::uint8_t* rgba, int width, int height);
+    // At least a quarter of the picture lies in its rows' opaque runs: worth copying unblended.
+    static bool MostlyOpaque(const std::vector<OpaqueRun>& rows, int width);
 
 private:
     SDL_Texture* texture_;
