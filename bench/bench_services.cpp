@@ -1,14 +1,19 @@
 // Timings of the embedded online services, each a whole call as the game makes it (worker thread,
 // SQLite, reply through the main-thread queue), in wall-clock time: a device sign-in, a coin
-// transaction on the player document, and the top-50 query of a leaderboard of 1,000,000 players. The
+// transaction on the player document, the top-50 query of a leaderboard of 1,000,000 players, and the
+// 50 rows around a player halfway down it beside the top-50 and the same rows read by skipping every
+// row above them (a page of GetLeaderboard at that start, the way the board around a player was read). The
 // million-player account file is built once with one bulk transaction and kept under the temporary folder
 // between runs.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/core/MainThreadQueue.h"
 #include "platform/backend/BackendDatabase.h"
@@ -139,6 +144,68 @@ void BM_Top50OfAMillionPlayers(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(rows);
 }
 BENCHMARK(BM_Top50OfAMillionPlayers)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+double MedianMs(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples.empty() ? 0.0 : samples[samples.size() / 2];
+}
+
+void BM_BoardAroundAMidPlayer(benchmark::State& state) {
+    engine::MainThreadQueue queue;
+    EmbeddedGameBackend backend(queue, {MillionPlayerFolder(), kTitle});
+    bool signedIn = false;
+    backend.LoginWithAndroidDeviceID(
+        {kTitle, "bench-device-0", false, {}}, [&](const auto&) { signedIn = true; },
+        [&](const auto& error) {
+            state.SkipWithError(error.ErrorMessage.c_str());
+            signedIn = true;
+        });
+    Pump(queue, [&] { return signedIn; });
+    // One whole call, in milliseconds; the rows it brought back are kept.
+    std::vector<platform::backend::PlayerLeaderboardEntry> rows;
+    auto board = [&](auto call, const auto& request) {
+        const auto started = std::chrono::steady_clock::now();
+        bool done = false;
+        (backend.*call)(
+            request,
+            [&](const platform::backend::GetLeaderboardResult& result) {
+                rows = result.Leaderboard;
+                done = true;
+            },
+            [&](const auto&) { done = true; });
+        Pump(queue, [&] { return done; });
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    };
+    using Page = platform::backend::GetLeaderboardRequest;
+    using Around = platform::backend::GetLeaderboardAroundPlayerRequest;
+    constexpr int kMiddle = static_cast<int>(kPlayers / 2);
+    constexpr int kRows = 50;
+    board(&EmbeddedGameBackend::GetLeaderboard, Page{"Trophies", kMiddle, 1, {}});
+    if (rows.empty()) {
+        state.SkipWithError("no player halfway down the board");
+        return;
+    }
+    const std::string middle = rows.front().PlayFabId;
+    std::vector<double> around;
+    std::vector<double> top;
+    std::vector<double> skipping;
+    for (auto _ : state) {
+        const double ms =
+            board(&EmbeddedGameBackend::GetLeaderboardAroundPlayer, Around{middle, "Trophies", kRows, {}});
+        state.SetIterationTime(ms / 1e3);
+        around.push_back(ms);
+        top.push_back(board(&EmbeddedGameBackend::GetLeaderboard, Page{"Trophies", 0, kRows, {}}));
+    }
+    for (int i = 0; i < 3; ++i)
+        skipping.push_back(board(&EmbeddedGameBackend::GetLeaderboard,
+                                 Page{"Trophies", kMiddle - (kRows - 1) / 2, kRows, {}}));
+    state.counters["around_ms"] = MedianMs(around);
+    state.counters["top50_ms"] = MedianMs(top);
+    state.counters["skipping_ms"] = MedianMs(skipping);
+    state.counters["vs_top50"] = MedianMs(around) / MedianMs(top);
+    state.counters["vs_skipping"] = MedianMs(around) / MedianMs(skipping);
+}
+BENCHMARK(BM_BoardAroundAMidPlayer)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

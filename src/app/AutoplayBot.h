@@ -22,7 +22,7 @@ public:
     struct GameResult {
         int score = 0;
         int perfects = 0;
-        std::string end;  // "side_hit" or "out_of_view"
+        std::string end;  // "side_hit", "out_of_view_top" or "out_of_view_bottom"
         long long frames = 0;
     };
 

@@ -1,7 +1,12 @@
 #include "game/CameraFollowTarget.h"
 
+#include <algorithm>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/GameManager.h"
 #include "game/UIManager.h"
 
 namespace game {
@@ -12,7 +17,18 @@ void CameraFollowTarget::LateUpdate() {
     position = transform().Position();
     const float targetX = TargetXFollow->transform.Position().x + xOffset;
     if (targetX > position.x) position.x = engine::Lerp(position.x, targetX, interpolation);
+    position.y = FlightHeight();
     transform().SetPosition(position);
+}
+
+// Exactly as high as the flying piece needs, so no frame of a fast rise can outrun the view.
+float CameraFollowTarget::FlightHeight() const {
+    const GameManager* manager = GameManager::Instance();
+    const auto* camera = gameObject().GetComponent<engine::Camera>();
+    const auto* body = TargetXFollow->GetComponent<engine::SpriteRenderer>();
+    if (!manager || !manager->inAir || !camera || !body) return floorY;
+    const engine::Rect bounds = body->WorldBounds();
+    return std::max(floorY, bounds.y + bounds.height + headroom - camera->orthographicSize);
 }
 
 }  // namespace game

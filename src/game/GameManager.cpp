@@ -75,6 +75,8 @@ void GameManager::CreateScene() {
     CreateNewObstacle();
 }
 
+void GameManager::FixedUpdate() { TakeTap(); }
+
 void GameManager::Update() {
     if (rebuildPending_) {
         rebuildPending_ = false;
@@ -82,12 +84,22 @@ void GameManager::Update() {
         CreateScene();
     }
     if (uIManager->gameState != GameState::PLAYING) return;
-    if (engine().input.GetMouseButtonDown(0)) {
-        if (uIManager->IsButton()) return;
-        if (!inAir) Jump();
-    }
+    TakeTap();
+    if (tapOnButton_) return;
     if (lastObstacle->transform.Position().x < cam->transform().Position().x + 2.0f * screenSize.x)
         CreateNewObstacle();
+}
+
+// Once a frame: a press that came while the game was not in play stays ignored even if a button it
+// pressed has started play by Update.
+void GameManager::TakeTap() {
+    const std::int64_t frame = engine().time.frameCount;
+    if (tapTakenFrame_ == frame) return;
+    tapTakenFrame_ = frame;
+    tapOnButton_ = false;
+    if (uIManager->gameState != GameState::PLAYING || !engine().input.GetMouseButtonDown(0)) return;
+    tapOnButton_ = uIManager->IsButton();
+    if (!tapOnButton_ && !inAir) Jump();
 }
 
 void GameManager::Jump() {

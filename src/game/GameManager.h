@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,7 +26,9 @@ class UIManager;
 
 // The one controller of the play: builds the starting layout, turns a tap into a jump, keeps creating
 // pillars ahead of the camera, and ends, restarts or continues a game. The screen state lives in
-// UIManager; input is acted on only while it says PLAYING.
+// UIManager; input is acted on only while it says PLAYING. A frame's press is taken at its first physics
+// step, so the jump force acts in the first step after the input; a frame without a step takes it in
+// Update, for the next one.
 class GameManager : public engine::Cloneable<GameManager, engine::Behaviour>,
                     public engine::SingleInstance<GameManager> {
 public:
@@ -55,6 +58,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void FixedUpdate() override;
     void Update() override;
     void OnDestroy() override;
 
@@ -75,10 +79,13 @@ public:
 private:
     engine::GameObject& PlacePillar(engine::Vec3 position, int index);
     void ApplySelectedBottle();
+    void TakeTap();
     void Jump();
     void Relayout(bool resetScore);
 
     bool rebuildPending_ = false;
+    std::int64_t tapTakenFrame_ = -1;  // the frame whose press has been acted on
+    bool tapOnButton_ = false;         // that press was on a button
 };
 
 }  // namespace game

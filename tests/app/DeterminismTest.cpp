@@ -83,7 +83,7 @@ TEST(DeterminismTest, ASeededScriptedGameEndsInTheStoredState) {
     const std::string state = PlayScript(7, 0);
     EXPECT_EQ(state, PlayScript(7, 0));
     EXPECT_EQ(state, PlayScript(7, 90)) << "how long the menu waited changed the game";
-    EXPECT_EQ(Fnv1a(state), 2353571966u) << state;
+    EXPECT_EQ(Fnv1a(state), 1736015548u) << state;
 }
 
 }  // namespace

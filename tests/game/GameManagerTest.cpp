@@ -1,6 +1,10 @@
 #include "game/GameManager.h"
 
+#include <vector>
+
 #include "GameFixture.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
 #include "engine/ui/Text.h"
 
 namespace game::testing {
@@ -94,5 +98,35 @@ TEST_F(GameManagerTest, AGameOverOutsidePlayChangesNothing) {
     EXPECT_EQ(Screens().gameState, GameState::PAUSED);
     EXPECT_EQ(Score().currentScore, 12);
 }
+
+// Notes the piece's height before each physics step.
+class StepHeights : public engine::Cloneable<StepHeights, engine::Behaviour> {
+public:
+    engine::GameObject* piece = nullptr;
+    std::vector<float> heights;
+
+    void FixedUpdate() override { heights.push_back(piece->transform.Position().y); }
+};
+
+// Frames of 1/60 s and steps of 0.02 s: one frame in six runs no step. Whichever frame the tap comes in,
+// its force acts in the first step that runs after it.
+class TapPhaseTest : public GameFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TapPhaseTest, TheJumpForceActsInTheFirstStepAfterTheTap) {
+    Press("PlayButton");
+    RunFrames(30 + GetParam());
+    ASSERT_FALSE(Manager().inAir);
+    auto& probe = engine_.scene().CreateObject("StepHeights").AddComponent<StepHeights>();
+    probe.piece = Manager().player;
+    RunFrames(1);
+    const std::size_t before = probe.heights.size();
+    app::TapScreen(engine_, {engine_.render().Width() * 0.5f, engine_.render().Height() * 0.35f});
+    for (int i = 0; i < 3 && probe.heights.size() < before + 2; ++i) RunFrames(1);
+    ASSERT_GE(probe.heights.size(), before + 2);
+    EXPECT_GT(probe.heights[before + 1] - probe.heights[before], 0.15f)
+        << "the piece did not rise in the first step after the tap";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPhase, TapPhaseTest, ::testing::Range(0, 6));
 
 }  // namespace game::testing

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <SDL_rect.h>
+
+#include <memory>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -10,22 +13,35 @@ struct SDL_Renderer;
 
 namespace engine {
 
+class DrawList;
+class ShadeTiles;
 class Texture;
+class TurnedPictures;
 struct Sprite;
 
 // How shapes reach SDL's renderer, for world renderers and the user interface. A rectangle of a texture
 // (a sprite, an image, each layer of a label) is one copy when it is upright, SDL_RenderCopy (or
 // SDL_RenderCopyEx to mirror it): copies land exactly, and on the software renderer they cost a tenth of
 // triangles per pixel. Upright copies snap their edges to whole pixels, so the pieces of a sliced image
-// meet without seams. A turned rectangle is an SDL_RenderCopyEx copy where `copyTurned` is set; SDL's
-// software renderer turns a copy by building a turned picture first, which costs more than triangles, so
-// there it is two triangles. What only triangles can draw (radial fills, trails, a sheared rectangle, a
+// meet without seams, and a copy of a fully opaque region is not blended. A turned rectangle is an
+// SDL_RenderCopyEx copy where `copyTurned` is set (a renderer that turns copies well). SDL's software
+// renderer turns a copy by building a turned picture first, which costs more than triangles, so there a
+// turned picture is drawn once into a scratch picture and copied (see TurnedPictures), a translucent fill
+// is made of copies (see ShadeTiles), and a scaled copy reaching past the frame is cut to what shows
+// first, as SDL would scale all of it. What only triangles can draw (radial fills, trails, a sheared or
 // turned slice) goes through SDL_RenderGeometry.
 class Painter {
 public:
-    Painter(SDL_Renderer* renderer, bool copyTurned) : renderer_(renderer), copyTurned_(copyTurned) {}
+    Painter(SDL_Renderer* renderer, bool copyTurned);
     Painter(const Painter&) = delete;
     Painter& operator=(const Painter&) = delete;
+    ~Painter();
+
+    // Around a frame's shapes: takes the viewport's size and frees scratch pictures and tiles left
+    // unused. On the software renderer the shapes in between are held and drawn at EndFrame, leaving out
+    // what later opaque shapes cover (see DrawList); outside a frame every shape is drawn at once.
+    void BeginFrame();
+    void EndFrame();
 
     // The shared mesh, emptied, to fill and hand to DrawMesh.
     Mesh& BeginMesh();
@@ -40,6 +56,10 @@ public:
     void DrawSliced(const Sprite& sprite, const Affine2& toPixels, const Rect& local, float unitsPerPixel,
                     Color color);
 
+    // For benchmarks: every rectangle drawn as an upright copy of its own size, the least the same frame
+    // can cost on this renderer; what only triangles can draw (trails, radial fills) is drawn as ever.
+    void SetCopiesOnly(bool copiesOnly) { copiesOnly_ = copiesOnly; }
+
 private:
     // Pixel edges of the local left, right, bottom and top sides of an upright rectangle, in that order;
     // a right edge left of the left one mirrors the picture, a top edge below the bottom one flips it.
@@ -47,9 +67,18 @@ private:
                      Color color);
     void CopyTurned(const Texture& texture, const UvRect& uv, const Affine2& toPixels, const Rect& local,
                     Color color);
+    // Draws what the list holds unless a frame is being held.
+    void Drawn();
+    void Flush();
 
     SDL_Renderer* renderer_;
     bool copyTurned_;
+    bool copiesOnly_ = false;
+    SDL_Rect view_{};  // the viewport's pixels, in its own coordinates
+    std::unique_ptr<TurnedPictures> turned_;
+    std::unique_ptr<ShadeTiles> shades_;
+    std::unique_ptr<DrawList> list_;
+    bool holding_ = false;  // within a frame on the software renderer
     Mesh mesh_;
     bool loggedRefusal_ = false;
 };

@@ -75,6 +75,7 @@ RenderSystem::RenderSystem(const EngineOptions& options)
 }
 
 RenderSystem::~RenderSystem() {
+    painter_.reset();  // its scratch textures go before the renderer
     sprites_.reset();
     fonts_.clear();
     rendererAlive_.reset();
@@ -117,7 +118,8 @@ void RenderSystem::OpenWindow(const EngineOptions& options) {
 void RenderSystem::OpenOffscreen(int width, int height) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGBA32);
+    // SDL's software blitters have their fast paths for this layout; read-backs convert to RGBA.
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface_) {
         LogError(SdlError("Render: cannot make the offscreen target; nothing is drawn"));
         return;
@@ -128,7 +130,8 @@ void RenderSystem::OpenOffscreen(int width, int height) {
 
 void RenderSystem::MakeFrameTarget() {
     if (frame_) SDL_DestroyTexture(frame_);
-    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    frame_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
     if (!frame_) LogWarning(SdlError("Render: no frame texture; screenshots of a window may come out blank"));
 }
 
@@ -192,8 +195,10 @@ void RenderSystem::Render(Engine& engine) {
     if (!renderer_) return;
     if (frame_) SDL_SetRenderTarget(renderer_, frame_);
     ClearFrame(engine.mainCamera ? engine.mainCamera->backgroundColor : Color{0.0f, 0.0f, 0.0f, 1.0f});
+    painter_->BeginFrame();
     DrawWorld(engine);
     engine.ui().Draw(*this);
+    painter_->EndFrame();
     // Read-backs and the copy to the window take the whole output again.
     SDL_RenderSetViewport(renderer_, nullptr);
     if (window_) {
@@ -236,20 +241,35 @@ bool RenderSystem::SavePng(const std::string& path) {
     return saved;
 }
 
-std::shared_ptr<Texture> RenderSystem::Wrap(SDL_Texture* texture, int width, int height) {
+std::shared_ptr<Texture> RenderSystem::Wrap(SDL_Texture* texture, int width, int height,
+                                            std::vector<Texture::OpaqueRun> opaqueRows) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    return std::make_shared<Texture>(texture, width, height, rendererAlive_);
+    return std::make_shared<Texture>(texture, width, height, rendererAlive_, ++textureSerial_,
+                                     std::move(opaqueRows));
 }
 
 std::shared_ptr<Texture> RenderSystem::TextureFromSurface(SDL_Surface* surface) {
     if (!renderer_ || !surface) return nullptr;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    return TextureFromSurface(surface, Texture::OpaqueRows(surface));
+}
+
+// A mostly opaque picture is turned to the frame's own layout, so the software renderer's unblended
+// copies of it are straight copies; for the rest the layout matters little.
+std::shared_ptr<Texture> RenderSystem::TextureFromSurface(SDL_Surface* surface,
+                                                          std::vector<Texture::OpaqueRun> opaqueRows) {
+    if (!renderer_ || !surface) return nullptr;
+    SDL_Surface* converted =
+        surface->format->format != SDL_PIXELFORMAT_ARGB8888 && Texture::MostlyOpaque(opaqueRows, surface->w)
+            ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)
+            : nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer_, converted ? converted : surface);
+    if (converted) SDL_FreeSurface(converted);
     if (!texture) {
         LogError(SdlError("Render: cannot make a texture"));
         return nullptr;
     }
-    return Wrap(texture, surface->w, surface->h);
+    return Wrap(texture, surface->w, surface->h, std::move(opaqueRows));
 }
 
 std::shared_ptr<Texture> RenderSystem::TextureFromPixels(const void* rgba, int width, int height) {
@@ -262,7 +282,8 @@ std::shared_ptr<Texture> RenderSystem::TextureFromPixels(const void* rgba, int w
         if (texture) SDL_DestroyTexture(texture);
         return nullptr;
     }
-    return Wrap(texture, width, height);
+    return Wrap(texture, width, height,
+                Texture::OpaqueRows(static_cast<const std::uint8_t*>(rgba), width, height));
 }
 
 std::shared_ptr<Sprite> RenderSystem::LoadSprite(const std::string& name) { return sprites_->Load(name); }
@@ -305,6 +326,7 @@ bool RenderSystem::UpdateStreamingSprite(Sprite& sprite, const void* rgba, int p
         LogError(SdlError("Render: cannot update \"" + sprite.name + "\""));
         return false;
     }
+    sprite.texture->Replaced(++textureSerial_);
     return true;
 }
 

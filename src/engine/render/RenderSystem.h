@@ -75,6 +75,9 @@ public:
     // Used by renderers and the user interface while drawing.
     Painter& painter() { return *painter_; }
     std::shared_ptr<Texture> TextureFromSurface(SDL_Surface* surface);
+    // The same, its opaque rows already scanned (Texture::OpaqueRows).
+    std::shared_ptr<Texture> TextureFromSurface(SDL_Surface* surface,
+                                                std::vector<Texture::OpaqueRun> opaqueRows);
     std::shared_ptr<Texture> TextureFromPixels(const void* rgba, int width, int height);
 
     void Register(Renderer& renderer);
@@ -85,7 +88,8 @@ private:
     void OpenWindow(const EngineOptions& options);
     void OpenOffscreen(int width, int height);
     void MakeFrameTarget();
-    std::shared_ptr<Texture> Wrap(SDL_Texture* texture, int width, int height);
+    std::shared_ptr<Texture> Wrap(SDL_Texture* texture, int width, int height,
+                                  std::vector<Texture::OpaqueRun> opaqueRows = {});
     void ClearFrame(Color background);
     void DrawWorld(Engine& engine);
 
@@ -107,6 +111,7 @@ private:
     std::unordered_map<int, std::shared_ptr<Font>> fonts_;
     std::filesystem::path fontFile_;
     bool fontChosen_ = false;
+    std::uint64_t textureSerial_ = 0;
     std::vector<Renderer*> renderers_;
     std::vector<Renderer*> drawList_;
     std::unique_ptr<Painter> painter_;

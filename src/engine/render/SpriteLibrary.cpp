@@ -61,9 +61,19 @@ void SpriteLibrary::ReadManifest() {
 std::shared_ptr<Texture> SpriteLibrary::TextureFile(const std::filesystem::path& file) {
     const std::string key = file.string();
     if (auto found = textures_.find(key); found != textures_.end()) return found->second;
-    SDL_Surface* surface = IMG_Load(key.c_str());
-    if (!surface) return nullptr;
-    auto texture = render_->TextureFromSurface(surface);
+    SDL_Surface* loaded = IMG_Load(key.c_str());
+    if (!loaded) return nullptr;
+    std::vector<Texture::OpaqueRun> opaqueRows = Texture::OpaqueRows(loaded);
+    // A picture the renderer will want in the frame's layout is turned to it here, so the file's own
+    // layout is freed before the texture's copy is made.
+    SDL_Surface* surface = loaded;
+    if (loaded->format->format != SDL_PIXELFORMAT_ARGB8888 && Texture::MostlyOpaque(opaqueRows, loaded->w)) {
+        if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0)) {
+            SDL_FreeSurface(loaded);
+            surface = converted;
+        }
+    }
+    auto texture = render_->TextureFromSurface(surface, std::move(opaqueRows));
     SDL_FreeSurface(surface);
     if (texture) textures_[key] = texture;
     return texture;

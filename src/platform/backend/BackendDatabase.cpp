@@ -1,5 +1,6 @@
 #include "platform/backend/BackendDatabase.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/common/SqliteStatement.h"
@@ -8,6 +9,9 @@ namespace platform::backend {
 namespace {
 
 constexpr const char* kPlayerColumns = "p.key, p.playfab_id, p.display_name, p.avatar_url, p.created_ms";
+constexpr const char* kUpsertStatistic =
+    "INSERT INTO statistics (player, name, value) VALUES (?1, ?2, ?3)"
+    " ON CONFLICT (player, name) DO UPDATE SET value = excluded.value";
 constexpr const char* kInsertPlayer =
     "INSERT OR IGNORE INTO players (playfab_id, created_ms) VALUES (?1, ?2) RETURNING key";
 
@@ -59,6 +63,7 @@ BackendDatabase::BackendDatabase(const std::filesystem::path& file, std::chrono:
     // Serves every board query: one statistic, highest value first, ties by creation order.
     connection_.Execute(
         "CREATE INDEX IF NOT EXISTS statistics_board ON statistics(name, value DESC, player)");
+    CreateBoardCounts();
     schema.Commit();
 }
 
@@ -174,9 +179,7 @@ void BackendDatabase::SetAvatarUrl(std::int64_t player, const std::string& url) 
 
 void BackendDatabase::UpdateStatistics(std::int64_t player, const std::vector<StatisticUpdate>& updates) {
     ImmediateTransaction transaction(connection_);
-    SqliteStatement upsert(connection_,
-                           "INSERT INTO statistics (player, name, value) VALUES (?1, ?2, ?3)"
-                           " ON CONFLICT (player, name) DO UPDATE SET value = excluded.value");
+    SqliteStatement upsert(connection_, kUpsertStatistic);
     for (const auto& update : updates) {
         upsert.Reset();
         upsert.Bind(1, player).Bind(2, update.StatisticName).Bind(3, std::int64_t{update.Value});
@@ -255,17 +258,53 @@ std::vector<BackendDatabase::BoardRow> BackendDatabase::Leaderboard(const std::s
     return rows;
 }
 
+// Players ahead: all of every higher value, from the counts, then those of the same value made before.
 std::optional<int> BackendDatabase::PositionOf(std::int64_t player, const std::string& statistic) {
     SqliteStatement own(connection_, "SELECT value FROM statistics WHERE player = ?1 AND name = ?2");
     own.Bind(1, player).Bind(2, statistic);
     if (!own.Step()) return std::nullopt;
     const std::int64_t value = own.Integer(0);
     SqliteStatement ahead(connection_,
-                          "SELECT COUNT(*) FROM statistics WHERE name = ?1"
-                          " AND (value > ?2 OR (value = ?2 AND player < ?3))");
+                          "SELECT (SELECT COALESCE(SUM(players), 0) FROM statistic_counts"
+                          " WHERE name = ?1 AND value > ?2) + (SELECT COUNT(*) FROM statistics"
+                          " WHERE name = ?1 AND value = ?2 AND player < ?3)");
     ahead.Bind(1, statistic).Bind(2, value).Bind(3, player);
     ahead.Step();
     return static_cast<int>(ahead.Integer(0));
+}
+
+// Seeks from the player's own place in the board's index both ways instead of skipping every row above
+// it: the rows just ahead come from a backward walk (equal values made earlier, then higher values), the
+// rest from a forward one (the player and equal values made later, then lower values).
+std::vector<BackendDatabase::BoardRow> BackendDatabase::LeaderboardAround(std::int64_t player,
+                                                                          const std::string& statistic,
+                                                                          int count) {
+    const std::optional<int> position = PositionOf(player, statistic);
+    if (!position || count <= 0) return {};
+    SqliteStatement own(connection_, "SELECT value FROM statistics WHERE player = ?1 AND name = ?2");
+    own.Bind(1, player).Bind(2, statistic);
+    own.Step();
+    const std::int64_t value = own.Integer(0);
+    const int start = std::max(0, *position - (count - 1) / 2);
+    const std::string select = std::string("SELECT s.value, ") + kPlayerColumns +
+                               " FROM statistics s JOIN players p ON p.key = s.player WHERE s.name = ?1 AND ";
+    std::vector<BoardRow> rows;
+    auto take = [&](const std::string& where, std::size_t wanted) {
+        if (rows.size() >= wanted) return;
+        SqliteStatement board(connection_, select + where);
+        board.Bind(1, statistic).Bind(2, value).Bind(3, player).Bind(4, std::int64_t(wanted - rows.size()));
+        while (board.Step())
+            rows.push_back(BoardRow{ReadPlayer(board, 1), static_cast<std::int32_t>(board.Integer(0)), 0});
+    };
+    const auto ahead = static_cast<std::size_t>(*position - start);
+    take("s.value = ?2 AND s.player < ?3 ORDER BY s.player DESC LIMIT ?4", ahead);
+    take("s.value > ?2 ORDER BY s.value, s.player DESC LIMIT ?4", ahead);
+    std::reverse(rows.begin(), rows.end());
+    const auto wanted = static_cast<std::size_t>(count);
+    take("s.value = ?2 AND s.player >= ?3 ORDER BY s.player LIMIT ?4", wanted);
+    take("s.value < ?2 ORDER BY s.value DESC, s.player LIMIT ?4", wanted);
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].position = start + static_cast<int>(i);
+    return rows;
 }
 
 std::vector<BackendDatabase::BoardRow> BackendDatabase::LeaderboardAmong(
@@ -300,8 +339,8 @@ void BackendDatabase::ImportPlayers(std::int64_t count,
     SqliteStatement name(connection_, "UPDATE players SET display_name = ?2, avatar_url = ?3 WHERE key = ?1");
     SqliteStatement device(connection_,
                            "INSERT OR REPLACE INTO device_links (device_id, player) VALUES (?1, ?2)");
-    SqliteStatement statistic(connection_,
-                              "INSERT OR REPLACE INTO statistics (player, name, value) VALUES (?1, ?2, ?3)");
+    // An upsert, not a replace: a replace deletes without firing the board counts' triggers.
+    SqliteStatement statistic(connection_, kUpsertStatistic);
     SqliteStatement insert(connection_, kInsertPlayer);
     for (std::int64_t index = 0; index < count; ++index) {
         const ImportedPlayer imported = make(index);
@@ -321,6 +360,40 @@ void BackendDatabase::ImportPlayers(std::int64_t count,
         }
     }
     transaction.Commit();
+}
+
+// How many players hold each value of each statistic, kept by triggers on every write to the statistics,
+// so a player's place is a sum over the values above it instead of a count of every player ahead. A file
+// made before the counts existed has them filled once, when the table is made.
+void BackendDatabase::CreateBoardCounts() {
+    SqliteStatement exists(connection_,
+                           "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'statistic_counts'");
+    const bool existed = exists.Step();
+    connection_.Execute(
+        "CREATE TABLE IF NOT EXISTS statistic_counts ("
+        " name TEXT NOT NULL, value INTEGER NOT NULL, players INTEGER NOT NULL,"
+        " PRIMARY KEY (name, value)) WITHOUT ROWID");
+    if (!existed) {
+        connection_.Execute(
+            "INSERT INTO statistic_counts (name, value, players)"
+            " SELECT name, value, COUNT(*) FROM statistics GROUP BY name, value");
+    }
+    constexpr const char* kCountNew =
+        "INSERT INTO statistic_counts (name, value, players) VALUES (new.name, new.value, 1)"
+        " ON CONFLICT (name, value) DO UPDATE SET players = players + 1;";
+    constexpr const char* kUncountOld =
+        "UPDATE statistic_counts SET players = players - 1 WHERE name = old.name AND value = old.value;"
+        "DELETE FROM statistic_counts WHERE name = old.name AND value = old.value AND players = 0;";
+    connection_.Execute(std::string("CREATE TRIGGER IF NOT EXISTS statistic_counts_insert AFTER INSERT ON "
+                                    "statistics BEGIN ") +
+                        kCountNew + " END");
+    connection_.Execute(std::string("CREATE TRIGGER IF NOT EXISTS statistic_counts_delete AFTER DELETE ON "
+                                    "statistics BEGIN ") +
+                        kUncountOld + " END");
+    connection_.Execute(std::string("CREATE TRIGGER IF NOT EXISTS statistic_counts_update AFTER UPDATE OF "
+                                    "name, value ON statistics WHEN old.name IS NOT new.name OR old.value "
+                                    "IS NOT new.value BEGIN ") +
+                        kUncountOld + kCountNew + " END");
 }
 
 }  // namespace platform::backend

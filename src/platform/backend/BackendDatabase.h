@@ -75,6 +75,9 @@ public:
     std::vector<BoardRow> Leaderboard(const std::string& statistic, int start, int count);
     // The player's 0-based position on the board, or nothing when the player has no such value.
     std::optional<int> PositionOf(std::int64_t player, const std::string& statistic);
+    // The same rows as Leaderboard(statistic, start, count) with start = max(0, position - (count - 1) / 2),
+    // found from the player's own place; empty when the player has no such value.
+    std::vector<BoardRow> LeaderboardAround(std::int64_t player, const std::string& statistic, int count);
     // The board among the given players only, positions counted within them.
     std::vector<BoardRow> LeaderboardAmong(const std::string& statistic,
                                            const std::vector<std::int64_t>& players, int start, int count);
@@ -87,6 +90,7 @@ private:
                                        bool create);
     Player CreatePlayer(std::int64_t nowMs);
     Player CreatePlayer(SqliteStatement& insert, std::int64_t nowMs);
+    void CreateBoardCounts();
 
     SqliteConnection connection_;
     std::mt19937_64 random_;

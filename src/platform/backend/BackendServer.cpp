@@ -1,7 +1,5 @@
 #include "platform/backend/BackendServer.h"
 
-#include <algorithm>
-
 namespace platform::backend {
 namespace {
 
@@ -235,10 +233,8 @@ Outcome<GetLeaderboardResult> BackendServer::GetLeaderboardAroundPlayer(
                 return *invalid;
             auto target = Target(caller, request.PlayFabId);
             if (!target.Ok()) return target.Error();
-            const auto position = database_.PositionOf(target.Value().key, request.StatisticName);
-            if (!position || request.MaxResultsCount == 0) return GetLeaderboardResult{};
-            const int start = std::max(0, *position - (request.MaxResultsCount - 1) / 2);
-            return MakeBoard(database_.Leaderboard(request.StatisticName, start, request.MaxResultsCount),
+            return MakeBoard(database_.LeaderboardAround(target.Value().key, request.StatisticName,
+                                                         request.MaxResultsCount),
                              request.ProfileConstraints);
         });
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -137,6 +139,20 @@ TEST_F(PainterTest, QuadWithoutATextureIsFilledWithItsColour) {
     EXPECT_TRUE(IsRed(At(72, 142)));
 }
 
+// A translucent fill blends over what is drawn beneath it, as a blended rectangle would.
+TEST_F(PainterTest, ATranslucentFillBlendsOverWhatIsBeneath) {
+    Paint([&](Painter& painter) {
+        const Affine2 toPixels{1.0f, 0.0f, 0.0f, -1.0f, 0.0f, 320.0f};
+        painter.DrawQuad(nullptr, {}, toPixels, {0.0f, 0.0f, 180.0f, 320.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+        painter.DrawQuad(nullptr, {}, toPixels, {10.0f, 10.0f, 160.0f, 300.0f}, {0.0f, 0.0f, 1.0f, 0.25f});
+    });
+    const auto blended = [](Pixel p) {
+        return std::abs(p.r - 191) <= 2 && p.g <= 2 && std::abs(p.b - 64) <= 2;
+    };
+    EXPECT_EQ(Count(10, 10, 170, 310, blended), 160 * 300);
+    EXPECT_EQ(Count(0, 0, kWidth, kHeight, IsRed), kWidth * kHeight - 160 * 300);
+}
+
 TEST_F(PainterTest, ARefusedShapeIsLoggedOnce) {
     LogCapture log;
     auto sprite = Quarters();
@@ -152,6 +168,88 @@ TEST_F(PainterTest, ARefusedShapeIsLoggedOnce) {
     });
     EXPECT_EQ(log.CountContaining("refused"), 1);
 }
+
+// A picture whose left half is clear and right half opaque green, drawn over red: the opaque part is
+// copied without blending, the clear part still lets the red through, scaled or not, whole or in part.
+struct OpaqueCase {
+    std::string name;
+    UvRect uv;
+    float width;  // of the drawn rectangle, in pixels
+    bool redShows;
+    friend void PrintTo(const OpaqueCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PainterOpacity : public PainterTest, public ::testing::WithParamInterface<OpaqueCase> {};
+
+TEST_P(PainterOpacity, OnlyOpaquePixelsAreCopiedUnblended) {
+    constexpr int kSize = 16;
+    std::vector<std::uint8_t> rgba(kSize * kSize * 4);
+    for (int i = 0; i < kSize * kSize; ++i) {
+        const bool right = i % kSize >= kSize / 2;
+        rgba[static_cast<std::size_t>(i * 4 + 1)] = right ? 255 : 0;
+        rgba[static_cast<std::size_t>(i * 4 + 3)] = right ? 255 : 0;
+    }
+    auto sprite = Render().SpriteFromPixels("half", rgba.data(), kSize, kSize, 1.0f);
+    const float w = GetParam().width;
+    Paint([&](Painter& painter) {
+        const Affine2 toPixels{1.0f, 0.0f, 0.0f, -1.0f, 0.0f, 320.0f};
+        painter.DrawQuad(nullptr, {}, toPixels, {0.0f, 0.0f, 180.0f, 320.0f}, {1.0f, 0.0f, 0.0f, 1.0f});
+        painter.DrawQuad(sprite->texture.get(), GetParam().uv, toPixels, {10.0f, 10.0f, w, w}, {});
+    });
+    const int side = static_cast<int>(w);
+    const int top = 310 - side;
+    const auto green = [](Pixel p) { return p.g > 200 && p.r < 40; };
+    // The left and right eighths: what shows at the picture's edges, away from its middle.
+    const int eighth = side / 8;
+    const int edge = eighth * side;
+    EXPECT_EQ(Count(10, top, 10 + eighth, 310, IsRed), GetParam().redShows ? edge : 0);
+    EXPECT_EQ(Count(10 + side - eighth, top, 10 + side, 310, green), edge);
+    if (!GetParam().redShows) {
+        EXPECT_EQ(Count(10, top, 10 + side, 310, green), side * side);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Regions, PainterOpacity,
+    ::testing::Values(OpaqueCase{"WholeUnscaled", {}, 16.0f, true},
+                      OpaqueCase{"WholeScaled", {}, 80.0f, true},
+                      OpaqueCase{"OpaqueHalfScaled", {0.5f, 0.0f, 1.0f, 1.0f}, 64.0f, false},
+                      OpaqueCase{"ClearEdgeScaled", {0.375f, 0.0f, 1.0f, 1.0f}, 80.0f, true}),
+    [](const auto& info) { return info.param.name; });
+
+// A scaled copy reaching past the frame's edges, mirrored or not, covers all of the frame it reaches and
+// nothing else.
+struct PastEdge {
+    std::string name;
+    Rect local;  // in pixels, y up from the frame's bottom; a negative size mirrors
+    friend void PrintTo(const PastEdge& c, std::ostream* os) { *os << c.name; }
+};
+
+class PainterPastEdge : public PainterTest, public ::testing::WithParamInterface<PastEdge> {};
+
+TEST_P(PainterPastEdge, AScaledCopyPastTheFrameCoversWhatItReaches) {
+    auto sprite = Solid("red", 3, 5, 1.0f, 255, 0, 0);
+    const Rect r = GetParam().local;
+    Paint([&](Painter& painter) {
+        painter.DrawQuad(sprite->texture.get(), {}, {1.0f, 0.0f, 0.0f, -1.0f, 0.0f, 320.0f}, r, {});
+    });
+    const float x0 = std::max(0.0f, std::min(r.x, r.x + r.width));
+    const float x1 = std::min(180.0f, std::max(r.x, r.x + r.width));
+    const float y0 = std::max(0.0f, 320.0f - std::max(r.y, r.y + r.height));
+    const float y1 = std::min(320.0f, 320.0f - std::min(r.y, r.y + r.height));
+    const int reached = static_cast<int>(std::max(0.0f, x1 - x0) * std::max(0.0f, y1 - y0));
+    EXPECT_EQ(Count(0, 0, kWidth, kHeight, IsRed), reached);
+    EXPECT_EQ(Count(0, 0, kWidth, kHeight, [](Pixel p) { return !IsBlack(p); }), reached);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, PainterPastEdge,
+                         ::testing::Values(PastEdge{"PastTheLeftAndTop", {-70.0f, 200.0f, 150.0f, 400.0f}},
+                                           PastEdge{"PastTheRightAndBottom",
+                                                    {100.0f, -300.0f, 300.0f, 500.0f}},
+                                           PastEdge{"MirroredPastTheLeft", {60.0f, 10.0f, -130.0f, 90.0f}},
+                                           PastEdge{"FlippedPastTheBottom", {20.0f, 100.0f, 50.0f, -250.0f}},
+                                           PastEdge{"AllOutside", {200.0f, 10.0f, 60.0f, 60.0f}}),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace engine::testing

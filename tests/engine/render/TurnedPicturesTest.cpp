@@ -1,0 +1,77 @@
+#include "engine/render/TurnedPictures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/DrawnEngine.h"
+#include "engine/render/SpriteRenderer.h"
+
+namespace engine::testing {
+namespace {
+
+class TurnedPicturesTest : public DrawnEngine {
+protected:
+    TurnedPicturesTest() { MakeCamera(); }
+
+    // A gradient that is half transparent, so a picture sampled or tinted wrongly shows.
+    std::shared_ptr<Sprite> Gradient(const std::string& name) {
+        constexpr int kSize = 64;
+        std::vector<std::uint8_t> rgba(kSize * kSize * 4);
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                std::uint8_t* p = &rgba[static_cast<std::size_t>((y * kSize + x) * 4)];
+                p[0] = static_cast<std::uint8_t>(x * 4);
+                p[1] = static_cast<std::uint8_t>(255 - y * 4);
+                p[2] = 200;
+                p[3] = static_cast<std::uint8_t>(120 + (x + y));
+            }
+        }
+        return Render().SpriteFromPixels(name, rgba.data(), kSize, kSize, 32.0f);
+    }
+
+    SpriteRenderer& Turned(std::shared_ptr<Sprite> sprite, Color tint) {
+        GameObject& object = engine_.scene().CreateObject("Turned");
+        object.transform.SetRotation(33.0f);
+        object.transform.localScale = {2.5f, 2.5f, 1.0f};
+        auto& renderer = object.AddComponent<SpriteRenderer>();
+        renderer.sprite = std::move(sprite);
+        renderer.color = tint;
+        return renderer;
+    }
+
+    static int LargestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        int largest = a.size() == b.size() ? 0 : 255;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            largest = std::max(largest, std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])));
+        return largest;
+    }
+};
+
+// Drawn again from its scratch picture, and later with its tint drawn into that picture, a turned picture
+// looks as it did when first drawn; a new tint after that is not mixed with the one drawn in.
+TEST_F(TurnedPicturesTest, ATurnedPictureLooksTheSameFrameAfterFrameWhateverItsTint) {
+    const Color tint{1.0f, 0.7f, 0.5f, 0.6f};
+    SpriteRenderer& renderer = Turned(Gradient("kept"), tint);
+    Draw();
+    const std::vector<std::uint8_t> first = pixels_;
+    for (int frame = 0; frame < 4; ++frame) {
+        Draw();
+        EXPECT_LE(LargestDifference(first, pixels_), 2) << "frame " << frame + 2;
+    }
+
+    const Color other{0.4f, 1.0f, 1.0f, 0.9f};
+    renderer.color = other;
+    Draw();
+    const std::vector<std::uint8_t> retinted = pixels_;
+    renderer.gameObject().SetActive(false);
+    Turned(Gradient("fresh"), other);
+    Draw();
+    EXPECT_LE(LargestDifference(retinted, pixels_), 2);
+}
+
+}  // namespace
+}  // namespace engine::testing
