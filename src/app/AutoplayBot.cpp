@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/GameEndWitness.h"
+#include "app/PillarRoster.h"
 #include "app/PointerTaps.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -57,9 +58,11 @@ std::optional<float> PredictLandingX(engine::Vec2 from, float mass, float topY, 
     return std::nullopt;
 }
 
-engine::GameObject* NextPillar(engine::Engine& engine, float playerX) {
+engine::GameObject* NextPillar(const PillarRoster* roster, float playerX) {
+    if (!roster) return nullptr;
     engine::GameObject* best = nullptr;
-    for (engine::GameObject* pillar : engine.scene().FindGameObjectsWithTag("Obstacle")) {
+    for (engine::GameObject* pillar : roster->Pillars()) {
+        if (pillar->IsDestroyed() || !pillar->ActiveInHierarchy()) continue;
         const float x = pillar->transform.Position().x;
         if (x > playerX + 0.5f && (!best || x < best->transform.Position().x)) best = pillar;
     }
@@ -115,9 +118,17 @@ void AutoplayBot::DrawAim() {
     haveLastError_ = false;
 }
 
+void AutoplayBot::Bind() {
+    const game::GameManager& manager = *game::GameManager::Instance();
+    player_ = manager.player->GetComponent<game::Player>();
+    witness_ = manager.player->GetComponent<GameEndWitness>();
+    roster_ = manager.obstacleTemplate->GetComponent<PillarRoster>();
+}
+
 void AutoplayBot::BeforeFrame(engine::Engine& engine) {
+    if (!player_) Bind();
     game::GameManager* manager = game::GameManager::Instance();
-    if (auto* witness = manager->player->GetComponent<GameEndWitness>()) witness->seenThisFrame.clear();
+    if (witness_) witness_->seenThisFrame.clear();
     if (CloseAdvert(engine)) return;
     switch (manager->uIManager->gameState) {
         case game::GameState::MENU:
@@ -143,7 +154,7 @@ void AutoplayBot::BeforeFrame(engine::Engine& engine) {
 
 void AutoplayBot::PlayFrame(engine::Engine& engine) {
     game::GameManager& manager = *game::GameManager::Instance();
-    const auto& player = *manager.player->GetComponent<game::Player>();
+    const game::Player& player = *player_;
     const engine::Vec2 tapPoint{engine.render().Width() * 0.5f, engine.render().Height() * 0.35f};
     if (manager.inAir) return;
     if (!player.onPillar) {
@@ -157,7 +168,7 @@ void AutoplayBot::PlayFrame(engine::Engine& engine) {
     const engine::Vec3 at = manager.player->transform.Position();
     const engine::Rect view = manager.cam->ViewRect();
     const bool leavingView = at.y > view.y + view.height - kViewMargin || at.y < view.y + kViewMargin;
-    engine::GameObject* next = NextPillar(engine, at.x);
+    engine::GameObject* next = NextPillar(roster_, at.x);
     if (!next) return;
     const auto landing = PredictLandingX(at.xy(), manager.playerBody->mass(), next->transform.Position().y,
                                          engine.physics().Gravity().y, engine.time.fixedDeltaTime);
@@ -191,8 +202,7 @@ void AutoplayBot::AfterFrame() {
         if (score.currentScore != lastScore_) DrawAim();
         lastScore_ = score.currentScore;
     } else if (lastState_ == game::GameState::PLAYING && state != game::GameState::PAUSED) {
-        const auto* witness = manager.player->GetComponent<GameEndWitness>();
-        GameResult result{score.current, perfects_, witness ? witness->seenThisFrame : "", gameFrames_ + 1};
+        GameResult result{score.current, perfects_, witness_ ? witness_->seenThisFrame : "", gameFrames_ + 1};
         if (result.end.empty()) result.end = "out_of_view";
         results_.push_back(result);
         nlohmann::ordered_json line;

@@ -11,8 +11,14 @@
 namespace engine {
 class Engine;
 }
+namespace game {
+class Player;
+}
 
 namespace app {
+
+class GameEndWitness;
+class PillarRoster;
 
 // Plays games through the pointer like a person: presses Play on the menu, taps to jump, waits out the
 // game-over countdown. It aims each jump by predicting the arc from the scene and taps when the
@@ -39,8 +45,14 @@ public:
     static constexpr float kAimSpread = 0.17f;
 
 private:
+    // Finds, once, the parts of the scene read every frame.
+    void Bind();
     void PlayFrame(engine::Engine& engine);
     void DrawAim();
+
+    const game::Player* player_ = nullptr;
+    GameEndWitness* witness_ = nullptr;
+    const PillarRoster* roster_ = nullptr;
 
     int games_;
     std::ostream& out_;

@@ -5,6 +5,7 @@
 
 #include "app/GameEndWitness.h"
 #include "app/KeyboardShortcuts.h"
+#include "app/PillarRoster.h"
 #include "app/SceneParts.h"
 #include "app/Services.h"
 #include "economy/GlobalValues.h"
@@ -87,7 +88,10 @@ void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watch
         });
     BuildEconomy(engine, controllers, controllers.screens, config);
     BuildAdverts(engine, controllers);
-    if (watchGameEnds) controllers.gameManager->player->AddComponent<GameEndWitness>();
+    if (watchGameEnds) {
+        controllers.gameManager->player->AddComponent<GameEndWitness>();
+        controllers.gameManager->obstacleTemplate->AddComponent<PillarRoster>();
+    }
     scene.EndLoad();
 }
 

@@ -17,7 +17,8 @@ inline constexpr engine::Vec2 kScreenShape{720.0f, 1280.0f};
 
 // Assembles the one game scene on the engine: the camera and background, the player piece, the pillar
 // template, the controllers and the screens, with every reference the behaviours need. With
-// `watchGameEnds` the player piece also carries the witness the autoplay bot reads.
+// `watchGameEnds` the player piece also carries the witness the autoplay bot reads, and the pillar
+// template the roster it finds the pillars in.
 void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watchGameEnds);
 
 // The play alone, without the online services and the economy: the controllers, the world, the screens

@@ -1,9 +1,15 @@
 #include "engine/core/Behaviour.h"
 
+#include <SDL.h>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 
 namespace engine {
+
+Behaviour::~Behaviour() {
+    SDL_assert(listed_ == 0 && "a behaviour is freed while the scene still lists it for a frame call");
+}
 
 bool Behaviour::IsActiveAndEnabled() const { return enabled_ && gameObject().ActiveInHierarchy(); }
 
@@ -11,6 +17,7 @@ void Behaviour::SetEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
     GameObject& object = gameObject();
+    object.scene().Relist(*this);
     if (!object.IsLive() || object.IsTemplate() || !object.ActiveInHierarchy()) return;
     if (enabled && !enableSent_) {
         enableSent_ = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
@@ -22,8 +23,28 @@ struct RoutineHandle {
 // Behaviours read time through engine().time, never the wall clock, so that pausing works.
 class Behaviour : public Component {
 public:
+    // The per-frame calls, as bits: the scene keeps one list per call of the behaviours it goes to.
+    static constexpr std::uint8_t kFixedUpdate = 1;
+    static constexpr std::uint8_t kUpdate = 2;
+    static constexpr std::uint8_t kLateUpdate = 4;
+    static constexpr std::uint8_t kEveryFrameCall = kFixedUpdate | kUpdate | kLateUpdate;
+
+    // The per-frame calls class T overrides (its own or an ancestor's below Behaviour), so a behaviour is
+    // listed only for the calls that do something. Read from the class when it is added to an object.
+    template <class T>
+    static constexpr std::uint8_t FrameCallsOf() {
+        using Call = void (Behaviour::*)();
+        std::uint8_t calls = 0;
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Call>) calls |= kFixedUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::Update), Call>) calls |= kUpdate;
+        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Call>) calls |= kLateUpdate;
+        return calls;
+    }
+
     Behaviour() = default;
-    Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}
+    Behaviour(const Behaviour& other)
+        : Component(other), enabled_(other.enabled_), frameCalls_(other.frameCalls_) {}
+    ~Behaviour() override;
 
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -54,6 +75,9 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableSent_ = false;
+    std::uint8_t frameCalls_ = kEveryFrameCall;
+    std::uint8_t listed_ = 0;  // the scene's lists this behaviour is on, one bit per list
+    std::uint64_t order_ = 0;  // registration order in the scene; 0 while not registered
 };
 
 }  // namespace engine

@@ -10,18 +10,22 @@ GameObject::GameObject(Scene& scene, std::string objectName, std::uint64_t id, b
 
 GameObject::~GameObject() = default;
 
-bool GameObject::ActiveInHierarchy() const {
-    if (!activeSelf_) return false;
-    const Transform* parent = transform.Parent();
-    return parent ? parent->gameObject().ActiveInHierarchy() : true;
-}
-
 void GameObject::SetActive(bool active) {
     if (active == activeSelf_) return;
     const bool wasActive = ActiveInHierarchy();
     activeSelf_ = active;
+    RefreshActiveInHierarchy();
     if (template_ || scene_->Loading()) return;
     PropagateActive(wasActive);
+}
+
+void GameObject::RefreshActiveInHierarchy() {
+    const Transform* parent = transform.Parent();
+    const bool active = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
+    if (active == activeInHierarchy_) return;
+    activeInHierarchy_ = active;
+    if (!template_) scene_->RelistBehaviours(*this);
+    for (Transform* child : transform.Children()) child->gameObject().RefreshActiveInHierarchy();
 }
 
 // Sends the enable/disable calls down the subtree after this object's own flag changed. Objects that
@@ -67,6 +71,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     ref.OnAttach();
     if (behaviour) {
         behaviour->awoken_ = true;
+        scene_->Relist(*behaviour);
         behaviour->Awake();
         if (behaviour->enabled_ && ActiveInHierarchy() && !behaviour->enableSent_) {
             behaviour->enableSent_ = true;
@@ -86,6 +91,7 @@ void GameObject::Awaken() {
         auto* b = dynamic_cast<Behaviour*>(components_[i].get());
         if (!b || b->awoken_) continue;
         b->awoken_ = true;
+        scene_->Relist(*b);
         b->Awake();
     }
     if (destroyed_) return;

@@ -5,15 +5,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "engine/core/Behaviour.h"
 #include "engine/core/Component.h"
 #include "engine/core/Transform.h"
 
 namespace engine {
 
-class Behaviour;
 class Scene;
 
 // A node of the scene: name, tag, active flag, a Transform and owned components. Objects are created,
@@ -36,13 +37,15 @@ public:
     bool IsLive() const { return live_; }
 
     bool ActiveSelf() const { return activeSelf_; }
-    bool ActiveInHierarchy() const;
+    // Kept up to date whenever an active flag or a parent changes, so asking costs nothing.
+    bool ActiveInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
 
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *component;
+        if constexpr (std::is_base_of_v<Behaviour, T>) ref.frameCalls_ = Behaviour::FrameCallsOf<T>();
         Attach(std::move(component));
         return ref;
     }
@@ -79,10 +82,14 @@ public:
 
 private:
     friend class Scene;
+    friend class Transform;
 
     void Attach(std::unique_ptr<Component> component);
     void Awaken();
     void PropagateActive(bool wasActive);
+    // Recomputes activeInHierarchy_ here and below after an active flag or a parent changed, and has the
+    // scene relist the behaviours whose objects changed.
+    void RefreshActiveInHierarchy();
 
     template <class T>
     void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
@@ -97,6 +104,7 @@ private:
     std::uint64_t id_;
     bool template_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool live_ = false;  // Awake has been sent (object is in play, not a template)
     bool destroyed_ = false;
     bool dontDestroyOnLoad_ = false;

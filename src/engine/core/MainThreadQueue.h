@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -39,7 +40,10 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable arrived_;
     std::deque<Task> tasks_;
-    std::size_t expected_ = 0;
+    // Written under the lock, read without it: a frame with nothing queued and nothing outstanding
+    // passes both calls without locking, waiting or allocating.
+    std::atomic<std::size_t> queued_{0};
+    std::atomic<std::size_t> expected_{0};
 };
 
 }  // namespace engine

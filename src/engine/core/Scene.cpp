@@ -15,12 +15,14 @@ Scene::Scene(Engine& engine) : engine_(&engine) {}
 // The end of the scene is the end of every object in it: behaviours get OnDisable and OnDestroy, so the
 // single-instance components give their slots back.
 Scene::~Scene() {
-    for (auto& o : objects_) o->destroyed_ = true;
+    for (auto& o : objects_) {
+        o->destroyed_ = true;
+        RelistBehaviours(*o);
+    }
     for (auto& o : objects_)
         if (!o->template_) DestroyNow(*o);
     routines_.clear();
     removedComponents_.clear();
-    behaviours_.clear();
     objects_.clear();
 }
 
@@ -52,6 +54,7 @@ GameObject& Scene::CloneTree(const GameObject& original, GameObject* parent) {
     GameObject& copy = Create(original.name, parent, false);
     copy.tag = original.tag;
     copy.activeSelf_ = original.activeSelf_;
+    copy.RefreshActiveInHierarchy();
     copy.transform.localPosition = original.transform.localPosition;
     copy.transform.localRotation = original.transform.localRotation;
     copy.transform.localScale = original.transform.localScale;
@@ -88,6 +91,7 @@ void Scene::EndLoad() {
 void Scene::MarkDestroyed(GameObject& object) {
     if (object.destroyed_) return;
     object.destroyed_ = true;
+    RelistBehaviours(object);
     for (Transform* child : object.transform.Children()) MarkDestroyed(child->gameObject());
 }
 
@@ -106,8 +110,7 @@ void Scene::DestroyComponent(Component& component) {
     object.components_.erase(it);
     if (auto* b = dynamic_cast<Behaviour*>(removed.get())) {
         StopRoutinesOf(*b);
-        // A disabled behaviour is skipped by every phase until the flush drops it from the list.
-        b->enabled_ = false;
+        Unregister(*b);
         if (b->enableSent_) {
             b->enableSent_ = false;
             b->OnDisable();
@@ -167,44 +170,100 @@ GameObject* Scene::FindById(std::uint64_t id) const {
     return it == byId_.end() ? nullptr : it->second;
 }
 
-void Scene::RegisterBehaviour(Behaviour& behaviour) { behaviours_.push_back(&behaviour); }
+void Scene::RegisterBehaviour(Behaviour& behaviour) {
+    behaviour.order_ = nextBehaviourOrder_++;
+    Relist(behaviour);
+}
 
-// Behaviours added during the walk wait for the next phase; destroyed ones are skipped until the flush.
+// A behaviour taken off its object is disabled for good: nothing lists it again before it is freed.
+void Scene::Unregister(Behaviour& behaviour) {
+    behaviour.enabled_ = false;
+    Relist(behaviour);
+    behaviour.order_ = 0;
+}
+
+namespace {
+
+constexpr std::uint8_t ListBit(int list) { return static_cast<std::uint8_t>(1u << list); }
+
+}  // namespace
+
+void Scene::Relist(Behaviour& behaviour) {
+    const GameObject& o = behaviour.gameObject();
+    const bool due = behaviour.order_ != 0 && o.live_ && !o.destroyed_ && o.activeInHierarchy_ &&
+                     behaviour.enabled_ && behaviour.awoken_;
+    std::uint8_t wanted = 0;
+    if (due && !behaviour.started_) wanted = ListBit(kStartList);
+    if (due && behaviour.started_) {
+        const std::uint8_t calls = behaviour.frameCalls_;
+        if (calls & Behaviour::kFixedUpdate) wanted |= ListBit(kFixedUpdateList);
+        if (calls & Behaviour::kUpdate) wanted |= ListBit(kUpdateList);
+        if (calls & Behaviour::kLateUpdate) wanted |= ListBit(kLateUpdateList);
+    }
+    const std::uint8_t changed = wanted ^ behaviour.listed_;
+    if (changed == 0) return;
+    const auto before = [](const Behaviour* b, std::uint64_t order) { return b->order_ < order; };
+    for (int i = 0; i < kPhaseListCount; ++i) {
+        if ((changed & ListBit(i)) == 0) continue;
+        std::vector<Behaviour*>& list = phaseLists_[i];
+        const auto at = std::lower_bound(list.begin(), list.end(), behaviour.order_, before);
+        if (wanted & ListBit(i)) {
+            list.insert(at, &behaviour);
+        } else {
+            list.erase(at);
+        }
+    }
+    behaviour.listed_ = wanted;
+    ++listsVersion_;
+}
+
+void Scene::RelistBehaviours(GameObject& object) {
+    for (const auto& c : object.components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) Relist(*b);
+}
+
+// Calls each behaviour that is on the list when its turn comes. A call may change the lists (activate,
+// disable, destroy); the walk then finds its place again by registration order, so what a phase calls
+// does not depend on where a change lands. Behaviours registered during the walk wait for the next phase.
 template <class F>
-void Scene::ForEachActiveBehaviour(F&& call) {
-    const std::size_t count = behaviours_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Behaviour* b = behaviours_[i];
-        GameObject& o = b->gameObject();
-        if (o.destroyed_ || !o.live_ || !b->enabled_ || !b->awoken_ || !o.ActiveInHierarchy()) continue;
-        call(*b);
+void Scene::ForEachListed(PhaseList which, F&& call) {
+    const std::vector<Behaviour*>& list = phaseLists_[which];
+    const std::uint64_t end = nextBehaviourOrder_;
+    std::uint64_t version = listsVersion_;
+    std::uint64_t last = 0;
+    std::size_t i = 0;
+    while (true) {
+        if (version != listsVersion_) {
+            version = listsVersion_;
+            const auto after = [](std::uint64_t order, const Behaviour* b) { return order < b->order_; };
+            i = static_cast<std::size_t>(std::upper_bound(list.begin(), list.end(), last, after) -
+                                         list.begin());
+        }
+        if (i == list.size() || list[i]->order_ >= end) return;
+        Behaviour& b = *list[i++];
+        last = b.order_;
+        call(b);
     }
 }
 
 void Scene::RunStarts() {
-    ForEachActiveBehaviour([](Behaviour& b) {
-        if (b.started_) return;
+    ForEachListed(kStartList, [this](Behaviour& b) {
         b.started_ = true;
+        Relist(b);
         b.Start();
     });
 }
 
 void Scene::RunFixedUpdate() {
-    ForEachActiveBehaviour([](Behaviour& b) {
-        if (b.started_) b.FixedUpdate();
-    });
+    ForEachListed(kFixedUpdateList, [](Behaviour& b) { b.FixedUpdate(); });
 }
 
 void Scene::RunUpdate() {
-    ForEachActiveBehaviour([](Behaviour& b) {
-        if (b.started_) b.Update();
-    });
+    ForEachListed(kUpdateList, [](Behaviour& b) { b.Update(); });
 }
 
 void Scene::RunLateUpdate() {
-    ForEachActiveBehaviour([](Behaviour& b) {
-        if (b.started_) b.LateUpdate();
-    });
+    ForEachListed(kLateUpdateList, [](Behaviour& b) { b.LateUpdate(); });
 }
 
 RoutineHandle Scene::StartRoutine(Behaviour& owner, Routine routine) {
@@ -274,13 +333,7 @@ void Scene::DestroyNow(GameObject& object) {
 void Scene::FlushDestroys() {
     if (!pendingDestroy_) return;
     pendingDestroy_ = false;
-    if (!removedComponents_.empty()) {
-        std::erase_if(behaviours_, [this](Behaviour* b) {
-            return std::any_of(removedComponents_.begin(), removedComponents_.end(),
-                               [b](const auto& c) { return c.get() == b; });
-        });
-        removedComponents_.clear();
-    }
+    removedComponents_.clear();
     // Only the objects marked before this flush go now: one that an OnDestroy below marks has not had
     // its own OnDestroy yet, so it waits for the next flush (Destroy has asked for one).
     std::vector<GameObject*> order;
@@ -289,7 +342,6 @@ void Scene::FlushDestroys() {
     const std::unordered_set<const GameObject*> doomed(order.begin(), order.end());
     const auto isDoomed = [&doomed](const GameObject& o) { return doomed.contains(&o); };
     for (GameObject* o : order) DestroyNow(*o);
-    std::erase_if(behaviours_, [&](Behaviour* b) { return isDoomed(b->gameObject()); });
     // Routines of destroyed owners are flagged stopped; none is running at the end of a frame.
     std::erase_if(routines_, [](const auto& r) { return r->stopped && !r->running; });
     for (auto& o : objects_) {

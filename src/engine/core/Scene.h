@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,10 @@ struct Time;
 //
 // While a scene is being assembled (between BeginLoad and EndLoad) Awake is held back, so behaviours see
 // the references the assembly sets on them, as they would with a scene loaded from a file.
+//
+// Each frame phase walks a list of its own: the behaviours due for Start, and for each per-frame call
+// those that override it, that are awake, enabled, on a live and active object. The lists stay in
+// registration order and change as those states change, so a phase touches only the behaviours it calls.
 class Scene {
 public:
     explicit Scene(Engine& engine);
@@ -67,8 +72,11 @@ public:
     void StopRoutinesOf(const Behaviour& owner);
     std::size_t RoutineCount() const;
 
-    // Lifecycle bookkeeping (used by GameObject).
+    // Lifecycle bookkeeping (used by GameObject and Behaviour).
     void RegisterBehaviour(Behaviour& behaviour);
+    // Puts a behaviour on the phase lists its state calls for and takes it off the others.
+    void Relist(Behaviour& behaviour);
+    void RelistBehaviours(GameObject& object);
     bool Loading() const { return loading_; }
 
 private:
@@ -84,13 +92,18 @@ private:
     GameObject& CloneTree(const GameObject& original, GameObject* parent);
     void MarkDestroyed(GameObject& object);
     void DestroyNow(GameObject& object);
+    enum PhaseList { kStartList, kFixedUpdateList, kUpdateList, kLateUpdateList, kPhaseListCount };
     template <class F>
-    void ForEachActiveBehaviour(F&& call);
+    void ForEachListed(PhaseList list, F&& call);
+    void Unregister(Behaviour& behaviour);
 
     Engine* engine_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::unordered_map<std::uint64_t, GameObject*> byId_;
-    std::vector<Behaviour*> behaviours_;
+    std::array<std::vector<Behaviour*>, kPhaseListCount> phaseLists_;
+    std::uint64_t listsVersion_ =
+        0;  // changes with every change to a list, so a walk knows to find its place
+    std::uint64_t nextBehaviourOrder_ = 1;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<GameObject*> pendingAwake_;
     std::vector<std::unique_ptr<Component>> removedComponents_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/GameObject.h"
+
 namespace engine {
 
 Vec2 Transform::TransformPoint(Vec2 local) const {
@@ -56,6 +58,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    owner_->RefreshActiveInHierarchy();
     if (!worldPositionStays) return;
     SetPosition(worldPosition);
     SetRotation(worldRotation);

@@ -1,7 +1,6 @@
 #include "engine/render/VisibilitySystem.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/Engine.h"
@@ -24,20 +23,20 @@ void VisibilitySystem::Check(Engine& engine) {
     const Camera* camera = engine.mainCamera;
     if (!camera) return;
     const Rect view = camera->ViewRect();
-    // Handlers may create renderers (registering more) or destroy objects (deferred), so walk a copy.
-    const std::vector<Renderer*> renderers = engine.render().Renderers();
-    std::vector<Renderer*> left;
-    for (Renderer* r : renderers) {
+    // No handler runs during this walk, so the renderer list stays as it is; the handlers come after.
+    left_.clear();
+    for (Renderer* r : engine.render().Renderers()) {
         if (!r->IsLiveAndEnabled()) {
             r->isVisible = false;
             continue;
         }
         const bool seen = r->WorldBounds().Overlaps(view);
-        if (r->isVisible && !seen) left.push_back(r);
+        if (r->isVisible && !seen) left_.push_back(r);
         r->isVisible = seen;
     }
-    // A handler that unloads the scene frees renderers at once, so each is looked up before its call.
-    for (Renderer* r : left) {
+    // Handlers may create renderers (registering more) or unload the scene (freeing renderers at once), so
+    // each is looked up in the live list before its call.
+    for (Renderer* r : left_) {
         const auto& live = engine.render().Renderers();
         if (std::find(live.begin(), live.end(), r) != live.end()) SendBecameInvisible(r->gameObject());
     }

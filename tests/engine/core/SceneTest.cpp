@@ -1,6 +1,9 @@
 #include "engine/core/Scene.h"
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/HeadlessEngine.h"
@@ -28,6 +31,20 @@ private:
         if (log) log->push_back(tag + call);
     }
 };
+
+// Runs an action from its Update, once, then notes its own calls like a Recorder.
+class Trigger : public Cloneable<Trigger, Recorder> {
+public:
+    std::function<void()> action;
+
+    void Update() override {
+        Recorder::Update();
+        if (auto run = std::exchange(action, nullptr)) run();
+    }
+};
+
+// Overrides nothing itself: its calls come from the class it derives from.
+class QuietRecorder : public Cloneable<QuietRecorder, Recorder> {};
 
 class Counter : public Cloneable<Counter, Behaviour> {
 public:
@@ -59,6 +76,118 @@ public:
 };
 
 using SceneTest = HeadlessEngine;
+
+struct PhaseLog {
+    std::vector<std::string> log_;
+};
+
+// Recorders on objects created in order, so their behaviours are registered (and called) in that order,
+// all writing into one log. The log is a base ahead of the engine, so it outlives the teardown's calls.
+class ScenePhaseTest : protected PhaseLog, public HeadlessEngine {
+protected:
+    template <class T = Recorder>
+    T& Add(GameObject& object, const std::string& tag) {
+        auto& recorder = object.AddComponent<T>();
+        recorder.log = &log_;
+        recorder.tag = tag;
+        return recorder;
+    }
+    // The first frame holds no physics step, the next five one each (0.02 s steps under 1/60 s frames).
+    std::vector<std::string> Frame() {
+        log_.clear();
+        engine_.Frame(kFrame, false);
+        return std::exchange(log_, {});
+    }
+    static int Count(const std::vector<std::string>& log, const std::string& call) {
+        return static_cast<int>(std::count(log.begin(), log.end(), call));
+    }
+};
+
+TEST_F(ScenePhaseTest, AnObjectActivatedLaterInTheSameUpdateIsCalledThereAndAnEarlierOneNextFrame) {
+    GameObject& before = Create("Before");
+    Add(before, "before.");
+    auto& trigger = Add<Trigger>(Create("Trigger"), "trigger.");
+    GameObject& after = Create("After");
+    Add(after, "after.");
+    RunFrames(1);
+    before.SetActive(false);
+    after.SetActive(false);
+    trigger.action = [&] {
+        before.SetActive(true);
+        after.SetActive(true);
+    };
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"trigger.FixedUpdate", "trigger.Update", "before.OnEnable",
+                                                 "after.OnEnable", "after.Update", "before.LateUpdate",
+                                                 "trigger.LateUpdate", "after.LateUpdate"}));
+}
+
+TEST_F(ScenePhaseTest, AnObjectAwokenMidFrameStartsOnTheNextFrame) {
+    auto& trigger = Add<Trigger>(Create("Trigger"), "trigger.");
+    engine_.scene().BeginLoad();
+    GameObject& late = Create("Late");
+    late.SetActive(false);
+    Add(late, "late.");
+    engine_.scene().EndLoad();
+    RunFrames(1);
+    trigger.action = [&] { late.SetActive(true); };
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"trigger.FixedUpdate", "trigger.Update", "late.Awake",
+                                                 "late.OnEnable", "trigger.LateUpdate"}));
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"late.Start", "trigger.FixedUpdate", "late.FixedUpdate",
+                                                 "trigger.Update", "late.Update", "trigger.LateUpdate",
+                                                 "late.LateUpdate"}));
+}
+
+TEST_F(ScenePhaseTest, ChangesMadeByAnUpdateApplyToTheRestOfThatPhase) {
+    auto& trigger = Add<Trigger>(Create("Trigger"), "trigger.");
+    GameObject& parent = Create("Parent");
+    GameObject& child = Create("Child", &parent);
+    Add(child, "child.");
+    GameObject& destroyed = Create("Destroyed");
+    Add(destroyed, "destroyed.");
+    auto& disabled = Add(Create("Disabled"), "disabled.");
+    auto& removed = Add(Create("Removed"), "removed.");
+    GameObject& moved = Create("Moved");
+    Add(moved, "moved.");
+    RunFrames(1);
+    trigger.action = [&] {
+        parent.SetActive(false);
+        engine_.scene().Destroy(destroyed);
+        disabled.SetEnabled(false);
+        engine_.scene().DestroyComponent(removed);
+        moved.transform.SetParent(&parent.transform);
+    };
+    const auto log = Frame();
+    for (const char* gone :
+         {"child.Update", "child.LateUpdate", "destroyed.Update", "destroyed.LateUpdate", "disabled.Update",
+          "disabled.LateUpdate", "removed.Update", "removed.LateUpdate", "moved.Update", "moved.LateUpdate"})
+        EXPECT_EQ(Count(log, gone), 0) << gone;
+    EXPECT_EQ(Count(log, "trigger.LateUpdate"), 1) << "the frame went on after the changes";
+    EXPECT_EQ(Count(log, "destroyed.OnDestroy"), 1);
+    EXPECT_EQ(Count(log, "removed.OnDestroy"), 1);
+}
+
+TEST_F(ScenePhaseTest, ADestroyedObjectsBehavioursAreNeverCalledAgain) {
+    GameObject& doomed = Create("Doomed");
+    Add(doomed, "doomed.");
+    auto& removed = Add(Create("Removed"), "removed.");
+    RunFrames(1);
+    engine_.scene().Destroy(doomed);
+    doomed.SetActive(false);
+    doomed.SetActive(true);
+    engine_.scene().DestroyComponent(removed);
+    removed.SetEnabled(true);
+    const auto log = Frame();
+    for (const char* gone : {"doomed.FixedUpdate", "doomed.Update", "doomed.LateUpdate",
+                             "removed.FixedUpdate", "removed.Update", "removed.LateUpdate"})
+        EXPECT_EQ(Count(log, gone), 0) << gone;
+    EXPECT_TRUE(Frame().empty());
+}
+
+TEST_F(ScenePhaseTest, InheritedFrameCallsAreCalled) {
+    Add<QuietRecorder>(Create("Quiet"), "quiet.");
+    RunFrames(1);
+    EXPECT_EQ(Frame(), (std::vector<std::string>{"quiet.FixedUpdate", "quiet.Update", "quiet.LateUpdate"}));
+}
 
 TEST_F(SceneTest, LifecycleRunsInFrameOrderAndAwakeWaitsForTheAssembly) {
     std::vector<std::string> log;
