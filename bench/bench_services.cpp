@@ -196,6 +196,7 @@ void BM_BoardAroundAMidPlayer(benchmark::State& state) {
         around.push_back(ms);
         top.push_back(board(&EmbeddedGameBackend::GetLeaderboard, Page{"Trophies", 0, kRows, {}}));
     }
+    skipping.reserve(3);
     for (int i = 0; i < 3; ++i)
         skipping.push_back(board(&EmbeddedGameBackend::GetLeaderboard,
                                  Page{"Trophies", kMiddle - (kRows - 1) / 2, kRows, {}}));

@@ -20,10 +20,10 @@ protected:
     // A ramp of colours, half transparent on its left, so a misplaced or mirrored piece shows.
     std::shared_ptr<Sprite> Ramp(std::uint8_t alphaLeft) {
         constexpr int kSize = 32;
-        std::vector<std::uint8_t> rgba(kSize * kSize * 4);
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSize) * kSize * 4);
         for (int y = 0; y < kSize; ++y) {
             for (int x = 0; x < kSize; ++x) {
-                std::uint8_t* p = &rgba[static_cast<std::size_t>((y * kSize + x) * 4)];
+                std::uint8_t* p = &rgba[static_cast<std::size_t>(y * kSize + x) * 4];
                 p[0] = static_cast<std::uint8_t>(x * 8);
                 p[1] = static_cast<std::uint8_t>(y * 8);
                 p[2] = 90;

@@ -183,11 +183,11 @@ class PainterOpacity : public PainterTest, public ::testing::WithParamInterface<
 
 TEST_P(PainterOpacity, OnlyOpaquePixelsAreCopiedUnblended) {
     constexpr int kSize = 16;
-    std::vector<std::uint8_t> rgba(kSize * kSize * 4);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSize) * kSize * 4);
     for (int i = 0; i < kSize * kSize; ++i) {
         const bool right = i % kSize >= kSize / 2;
-        rgba[static_cast<std::size_t>(i * 4 + 1)] = right ? 255 : 0;
-        rgba[static_cast<std::size_t>(i * 4 + 3)] = right ? 255 : 0;
+        rgba[static_cast<std::size_t>(i) * 4 + 1] = right ? 255 : 0;
+        rgba[static_cast<std::size_t>(i) * 4 + 3] = right ? 255 : 0;
     }
     auto sprite = Render().SpriteFromPixels("half", rgba.data(), kSize, kSize, 1.0f);
     const float w = GetParam().width;

@@ -20,10 +20,10 @@ protected:
     // A gradient that is half transparent, so a picture sampled or tinted wrongly shows.
     std::shared_ptr<Sprite> Gradient(const std::string& name) {
         constexpr int kSize = 64;
-        std::vector<std::uint8_t> rgba(kSize * kSize * 4);
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSize) * kSize * 4);
         for (int y = 0; y < kSize; ++y) {
             for (int x = 0; x < kSize; ++x) {
-                std::uint8_t* p = &rgba[static_cast<std::size_t>((y * kSize + x) * 4)];
+                std::uint8_t* p = &rgba[static_cast<std::size_t>(y * kSize + x) * 4];
                 p[0] = static_cast<std::uint8_t>(x * 4);
                 p[1] = static_cast<std::uint8_t>(255 - y * 4);
                 p[2] = 200;

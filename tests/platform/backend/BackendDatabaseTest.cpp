@@ -36,6 +36,7 @@ protected:
     }
     static std::vector<std::string> Ids(const std::vector<BackendDatabase::BoardRow>& rows) {
         std::vector<std::string> ids;
+        ids.reserve(rows.size());
         for (const auto& row : rows) ids.push_back(row.player.playFabId + "@" + std::to_string(row.position));
         return ids;
     }
