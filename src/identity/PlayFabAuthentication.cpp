@@ -180,21 +180,9 @@ void PlayFabAuthentication::NameNewAccount(const std::string& playFabId) {
             if (!alive()) return;
             // A claim whose reply was lost is found on the next try; the name stays the first one's.
             nameErrors_.Log("the guest name could not be claimed: " + error.ErrorMessage);
-            if (RetryPolicy::GiveUp(engine(), kNameProblem, ++failedNameUpdates_, error)) {
-                if (auto* overlay = OverlayOf(loadingScreen))
-                    overlay->ShowProblem(RetryPolicy::GaveUpMessage(kNameProblem));
-                return;
-            }
-            const float delay = RetryPolicy::Delay(failedNameUpdates_);
-            if (auto* overlay = OverlayOf(loadingScreen))
-                overlay->ShowProblem(RetryPolicy::Message(kNameProblem, delay));
-            StartCoroutine(RetryNaming(playFabId, delay));
+            TryAgainLater(kNameProblem, failedNameUpdates_, error,
+                          [this, playFabId] { NameNewAccount(playFabId); });
         });
-}
-
-engine::Routine PlayFabAuthentication::RetryNaming(std::string playFabId, float delay) {
-    co_await engine::WaitForSecondsRealtime{delay};
-    NameNewAccount(playFabId);
 }
 
 void PlayFabAuthentication::SendGuestName(const std::string& name, const std::string& playFabId) {
@@ -211,21 +199,26 @@ void PlayFabAuthentication::SendGuestName(const std::string& name, const std::st
             if (!alive()) return;
             // Without a name the player has no document: try again rather than leave the overlay up.
             nameErrors_.Log("guest name update failed: " + FormatPlayFabError(&error));
-            if (RetryPolicy::GiveUp(engine(), kNameProblem, ++failedNameUpdates_, error)) {
-                if (auto* overlay = OverlayOf(loadingScreen))
-                    overlay->ShowProblem(RetryPolicy::GaveUpMessage(kNameProblem));
-                return;
-            }
-            const float delay = RetryPolicy::Delay(failedNameUpdates_);
-            if (auto* overlay = OverlayOf(loadingScreen))
-                overlay->ShowProblem(RetryPolicy::Message(kNameProblem, delay));
-            StartCoroutine(RetryGuestName(name, playFabId, delay));
+            TryAgainLater(kNameProblem, failedNameUpdates_, error,
+                          [this, name, playFabId] { SendGuestName(name, playFabId); });
         });
 }
 
-engine::Routine PlayFabAuthentication::RetryGuestName(std::string name, std::string playFabId, float delay) {
+void PlayFabAuthentication::TryAgainLater(const char* problem, int& failures,
+                                          const platform::ServiceError& error, std::function<void()> again) {
+    if (RetryPolicy::GiveUp(engine(), problem, ++failures, error)) {
+        if (auto* overlay = OverlayOf(loadingScreen))
+            overlay->ShowProblem(RetryPolicy::GaveUpMessage(problem));
+        return;
+    }
+    const float delay = RetryPolicy::Delay(failures);
+    if (auto* overlay = OverlayOf(loadingScreen)) overlay->ShowProblem(RetryPolicy::Message(problem, delay));
+    StartCoroutine(AfterRealSeconds(delay, std::move(again)));
+}
+
+engine::Routine PlayFabAuthentication::AfterRealSeconds(float delay, std::function<void()> then) {
     co_await engine::WaitForSecondsRealtime{delay};
-    SendGuestName(name, playFabId);
+    then();
 }
 
 void PlayFabAuthentication::SignInFailed(const platform::ServiceError& error, bool returning) {
@@ -238,24 +231,13 @@ void PlayFabAuthentication::SignInFailed(const platform::ServiceError& error, bo
         LoginWithDeviceID();
         return;
     }
-    if (RetryPolicy::GiveUp(engine(), kSignInProblem, ++failedAttempts_, error)) {
-        if (auto* overlay = OverlayOf(loadingScreen))
-            overlay->ShowProblem(RetryPolicy::GaveUpMessage(kSignInProblem));
-        return;
-    }
-    const float delay = RetryPolicy::Delay(failedAttempts_);
-    if (auto* overlay = OverlayOf(loadingScreen))
-        overlay->ShowProblem(RetryPolicy::Message(kSignInProblem, delay));
-    StartCoroutine(RetrySignIn(returning, delay));
-}
-
-engine::Routine PlayFabAuthentication::RetrySignIn(bool returning, float delay) {
-    co_await engine::WaitForSecondsRealtime{delay};
-    if (returning) {
-        ReturningSignIn();
-    } else {
-        LoginWithDeviceID();
-    }
+    TryAgainLater(kSignInProblem, failedAttempts_, error, [this, returning] {
+        if (returning) {
+            ReturningSignIn();
+        } else {
+            LoginWithDeviceID();
+        }
+    });
 }
 
 engine::Routine PlayFabAuthentication::DownloadImage() {

@@ -114,11 +114,13 @@ private:
     // Names an account that has no name yet with the name claimed for it (AccountNameClaim), then sets
     // it on the backend and begins the session.
     void NameNewAccount(const std::string& playFabId);
-    engine::Routine RetryNaming(std::string playFabId, float delay);
     void SendGuestName(const std::string& name, const std::string& playFabId);
     void SignInFailed(const platform::ServiceError& error, bool returning);
-    engine::Routine RetrySignIn(bool returning, float delay);
-    engine::Routine RetryGuestName(std::string name, std::string playFabId, float delay);
+    // Counts a failed start-up step and either gives up (a permanent error, or a headless run's bound)
+    // or says so on the overlay and runs `again` after the back-off, on real time.
+    void TryAgainLater(const char* problem, int& failures, const platform::ServiceError& error,
+                       std::function<void()> again);
+    engine::Routine AfterRealSeconds(float delay, std::function<void()> then);
     // Replies may arrive after this component is gone (a scene change, a test's end).
     std::function<bool()> Alive() const;
 
