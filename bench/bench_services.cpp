@@ -118,9 +118,9 @@ BENCHMARK(BM_CoinTransaction)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 
-void BM_Top50OfAMillionPlayers(benchmark::State& state) {
-    engine::MainThreadQueue queue;
-    EmbeddedGameBackend backend(queue, {MillionPlayerFolder(), kTitle});
+// Signs in as the first of the million players; a failed sign-in ends the benchmark with its error.
+void SignInAsTheFirstPlayer(EmbeddedGameBackend& backend, engine::MainThreadQueue& queue,
+                            benchmark::State& state) {
     bool signedIn = false;
     backend.LoginWithAndroidDeviceID(
         {kTitle, "bench-device-0", false, {}}, [&](const auto&) { signedIn = true; },
@@ -129,6 +129,12 @@ void BM_Top50OfAMillionPlayers(benchmark::State& state) {
             signedIn = true;
         });
     Pump(queue, [&] { return signedIn; });
+}
+
+void BM_Top50OfAMillionPlayers(benchmark::State& state) {
+    engine::MainThreadQueue queue;
+    EmbeddedGameBackend backend(queue, {MillionPlayerFolder(), kTitle});
+    SignInAsTheFirstPlayer(backend, queue, state);
     std::size_t rows = 0;
     for (auto _ : state) {
         bool done = false;
@@ -153,14 +159,7 @@ double MedianMs(std::vector<double> samples) {
 void BM_BoardAroundAMidPlayer(benchmark::State& state) {
     engine::MainThreadQueue queue;
     EmbeddedGameBackend backend(queue, {MillionPlayerFolder(), kTitle});
-    bool signedIn = false;
-    backend.LoginWithAndroidDeviceID(
-        {kTitle, "bench-device-0", false, {}}, [&](const auto&) { signedIn = true; },
-        [&](const auto& error) {
-            state.SkipWithError(error.ErrorMessage.c_str());
-            signedIn = true;
-        });
-    Pump(queue, [&] { return signedIn; });
+    SignInAsTheFirstPlayer(backend, queue, state);
     // One whole call, in milliseconds; the rows it brought back are kept.
     std::vector<platform::backend::PlayerLeaderboardEntry> rows;
     auto board = [&](auto call, const auto& request) {
