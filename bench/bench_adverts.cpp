@@ -50,7 +50,7 @@ void BM_AdvertFrame(benchmark::State& state) {
     auto adScreen = std::make_shared<platform::ads::AdScreen>();
     player.adScreen = adScreen;
     engine::CurlHttpClient::Options http;
-    http.fileRoot = kAssets;
+    http.fileRoots = {kAssets};
     platform::ads::HouseAdNetwork::Options ads;
     ads.assetsDir = kAssets;
     ads.cacheDir = std::filesystem::path(options.dataDir) / "ad-cache";

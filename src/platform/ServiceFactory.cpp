@@ -71,7 +71,7 @@ ServiceSet ServiceFactory::Build(engine::MainThreadQueue& queue) const {
         queue, settings_.socialFaults, "social provider");
 
     engine::CurlHttpClient::Options httpOptions;
-    httpOptions.fileRoot = settings_.assetsDir;
+    httpOptions.fileRoots = {settings_.assetsDir, settings_.dataDir / kPicturesFolder};
     auto http = std::make_shared<engine::CurlHttpClient>(queue, httpOptions);
 
     ads::HouseAdNetwork::Options adOptions;

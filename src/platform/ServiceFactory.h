@@ -54,6 +54,9 @@ class ServiceFactory {
 public:
     // Downloaded advert clips are kept in this folder of the data folder.
     static constexpr const char* kAdCacheFolder = "ad-cache";
+    // Players' pictures that the embedded services hand out as file addresses live in this folder of
+    // the data folder; the downloader reads file addresses only from it and from the assets.
+    static constexpr const char* kPicturesFolder = "pictures";
     // The kinds the factory builds; the first is the default.
     static constexpr std::array<std::string_view, 1> kKinds = {"embedded"};
     static bool KnownKind(std::string_view kind);

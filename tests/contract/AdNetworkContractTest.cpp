@@ -236,7 +236,7 @@ std::unique_ptr<AdNetwork> House(engine::MainThreadQueue& queue, const std::file
     auto screen = std::make_shared<AdScreen>();
     screen->SetPlayer(std::move(player));
     engine::CurlHttpClient::Options http;
-    http.fileRoot = assets;
+    http.fileRoots = {assets};
     HouseAdNetwork::Options options;
     options.assetsDir = assets;
     options.cacheDir = folder / "cache";

@@ -159,9 +159,14 @@ TEST_P(DownloaderContract, ADownloaderGoneWithDownloadsRunningLeavesNoFrameWaiti
     EXPECT_FALSE(answered);
 }
 
+std::vector<std::filesystem::path> FileRoots(const DownloaderWorld& world) {
+    if (world.fileRoot.empty()) return {};
+    return {world.fileRoot};
+}
+
 std::unique_ptr<Downloader> OverHttp(const DownloaderWorld& world) {
     auto client = std::make_shared<CurlHttpClient>(world.queue,
-                                                   CurlHttpClient::Options{world.maxBytes, world.fileRoot});
+                                                   CurlHttpClient::Options{world.maxBytes, FileRoots(world)});
     return std::make_unique<HttpDownloader>(client, HttpDownloader::Options{world.timeout});
 }
 

@@ -62,7 +62,7 @@ protected:
                 assets / "ads" / (std::string(id) + ".xml"),
                 platform::ads::testing::InLineVast(id, "clip.mp4", "track", "video/mp4", skipOffset));
         engine::CurlHttpClient::Options http;
-        http.fileRoot = assets;
+        http.fileRoots = {assets};
         platform::ads::HouseAdNetwork::Options options;
         options.assetsDir = assets;
         options.cacheDir = dir.Path() / "cache";

@@ -155,14 +155,17 @@ void CurlHttpClient::Run() {
 }
 
 bool CurlHttpClient::FileAllowed(const std::string& path) const {
-    if (options_.fileRoot.empty()) return true;
+    if (options_.fileRoots.empty()) return true;
     std::error_code error;
     const auto file = std::filesystem::weakly_canonical(path, error);
     if (error) return false;
-    const auto root = std::filesystem::weakly_canonical(options_.fileRoot, error);
-    if (error) return false;
-    const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-    return rootEnd == root.end();
+    return std::any_of(options_.fileRoots.begin(), options_.fileRoots.end(), [&](const auto& folder) {
+        std::error_code rootError;
+        const auto root = std::filesystem::weakly_canonical(folder, rootError);
+        if (rootError || root.empty()) return false;
+        const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+        return rootEnd == root.end();
+    });
 }
 
 std::string CurlHttpClient::Refusal(Transfer& transfer) const {

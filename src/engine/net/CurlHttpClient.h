@@ -26,9 +26,9 @@ public:
         // A reply (headers and body) larger than this is cut off and reported as an error rather than
         // filling memory.
         std::size_t maxBytes = 64u << 20;
-        // file:// addresses are read only from below this folder, so an address that came from a service
-        // cannot make the game read other files; empty allows any file (tests, tools).
-        std::filesystem::path fileRoot;
+        // file:// addresses are read only from below one of these folders, so an address that came from a
+        // service cannot make the game read other files; none allows any file (tests, tools).
+        std::vector<std::filesystem::path> fileRoots;
     };
 
     explicit CurlHttpClient(MainThreadQueue& queue) : CurlHttpClient(queue, Options{}) {}

@@ -149,18 +149,21 @@ TEST_F(CurlHttpClientTest, AReplyOverTheSizeCapIsAnErrorAndOneAtTheCapIsNot) {
     EXPECT_EQ(full.body.size(), 1000u);
 }
 
-TEST_F(CurlHttpClientTest, FilesAreReadOnlyFromBelowTheRoot) {
+TEST_F(CurlHttpClientTest, FilesAreReadOnlyFromBelowTheRoots) {
     std::filesystem::create_directories(dir.Path() / "assets");
+    std::filesystem::create_directories(dir.Path() / "pictures");
+    std::ofstream(dir.Path() / "pictures" / "face.png") << "face";
     const std::string bytes = "\x89PNG\r\n\x1a\n\0\xff tail"s;
     std::ofstream(dir.Path() / "assets" / "icon.png", std::ios::binary) << bytes;
     std::ofstream(dir.Path() / "secret.txt") << "secret";
     std::filesystem::create_symlink(dir.Path() / "secret.txt", dir.Path() / "assets" / "link.txt");
-    CurlHttpClient client(queue, {1u << 20, dir.Path() / "assets"});
+    CurlHttpClient client(queue, {1u << 20, {dir.Path() / "assets", dir.Path() / "pictures"}});
 
     const HttpResponse inside = Get(client, FileUrl(dir.Path() / "assets" / "icon.png"));
     ASSERT_TRUE(inside.Arrived()) << inside.error;
     EXPECT_EQ(inside.status, 200);
     EXPECT_EQ(inside.body, bytes);
+    EXPECT_EQ(Get(client, FileUrl(dir.Path() / "pictures" / "face.png")).body, "face");
 
     const std::string root = dir.Path().string();
     for (const std::string& outside :
