@@ -5,7 +5,7 @@
 
 namespace economy {
 
-void FreeBottleOffer::Update() {
+void FreeBottleOffer::Offer() {
     if (!button || !assets || !assets->inventoryloaded) return;
     const bool offered = assets->HasBottleToGive();
     if (button->ActiveSelf() != offered) button->SetActive(offered);

@@ -20,7 +20,12 @@ public:
     engine::GameObject* button = nullptr;
     const AssetsManager* assets = nullptr;
 
-    void Update() override;
+    // On showing as well as each frame: the control must not flash up for a frame when the tab opens.
+    void OnEnable() override { Offer(); }
+    void Update() override { Offer(); }
+
+private:
+    void Offer();
 };
 
 }  // namespace economy
