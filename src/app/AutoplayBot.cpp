@@ -21,6 +21,7 @@
 #include "game/ScoreManager.h"
 #include "game/UIManager.h"
 #include "identity/PlayFabAuthentication.h"
+#include "monetisation/AdmobBanner.h"
 #include "panels/ConsentPanel.h"
 #include "panels/PopUpPanel.h"
 #include "panels/RatingPopUp.h"
@@ -32,6 +33,8 @@ namespace {
 
 constexpr long long kMenuWaitFrames = 30;
 constexpr long long kStartWaitFrames = 20;
+// The game-over card pops in over most of a second; the bot presses continue once it stands still.
+constexpr long long kContinueWaitFrames = 60;
 constexpr float kPieceHalfHeight = 0.4f;
 constexpr float kViewMargin = 0.8f;
 constexpr float kGravityScale = 3.0f;
@@ -147,9 +150,17 @@ void AutoplayBot::BeforeFrame(engine::Engine& engine) {
         case game::GameState::PLAYING:
             PlayFrame(engine);
             break;
+        case game::GameState::GAMEOVER:
+            GameOverFrame(engine);
+            break;
         default:
             break;
     }
+}
+
+void AutoplayBot::GameOverFrame(engine::Engine& engine) {
+    if (!continuing_ || pressedContinue_ || ++gameOverFrames_ < kContinueWaitFrames) return;
+    pressedContinue_ = TapObject(engine, "ContinueButton");
 }
 
 void AutoplayBot::PlayFrame(engine::Engine& engine) {
@@ -185,14 +196,31 @@ void AutoplayBot::PlayFrame(engine::Engine& engine) {
     if (crossed || worsening || std::abs(error) < 0.01f || leavingView) TapScreen(engine, tapPoint);
 }
 
+std::pair<int, int> AutoplayBot::AdvertsSoFar() {
+    const auto* ads = monetisation::AdmobBanner::admob();
+    if (!ads) return {0, 0};
+    const monetisation::AdmobBanner::Tally& shown = ads->Shown();
+    return {shown.interstitials + shown.rewarded, shown.rewards};
+}
+
 void AutoplayBot::AfterFrame() {
     game::GameManager& manager = *game::GameManager::Instance();
     game::ScoreManager& score = *game::ScoreManager::Instance();
     const game::GameState state = manager.uIManager->gameState;
     if (lastState_ != game::GameState::PLAYING && state == game::GameState::PLAYING) {
+        if (lastState_ == game::GameState::GAMEOVER && continuing_) {
+            // The continue: the same game goes on from the score the game gave back.
+            continuing_ = false;
+            ++continues_;
+            game_.restored = score.currentScore;
+        } else {
+            game_ = GameResult{};
+            continues_ = 0;
+            perfects_ = 0;
+            gameFrames_ = 0;
+            advertsAtStart_ = AdvertsSoFar();
+        }
         lastScore_ = score.currentScore;
-        perfects_ = 0;
-        gameFrames_ = 0;
         waitFrames_ = 0;
         DrawAim();
     }
@@ -202,19 +230,46 @@ void AutoplayBot::AfterFrame() {
         if (score.currentScore != lastScore_) DrawAim();
         lastScore_ = score.currentScore;
     } else if (lastState_ == game::GameState::PLAYING && state != game::GameState::PAUSED) {
-        GameResult result{score.current, perfects_, witness_ ? witness_->seenThisFrame : "", gameFrames_ + 1};
-        if (result.end.empty()) result.end = "out_of_view";
-        results_.push_back(result);
-        nlohmann::ordered_json line;
-        line["game"] = results_.size();
-        line["score"] = result.score;
-        line["perfects"] = result.perfects;
-        line["end"] = result.end;
-        line["frames"] = result.frames;
-        out_ << line.dump() << std::endl;
-        menuFrames_ = 0;
+        Lost(state, score.current);
+    } else if (lastState_ == game::GameState::GAMEOVER && state == game::GameState::MENU && continuing_) {
+        // The continue did not come (the advert failed): the countdown ended the game.
+        continuing_ = false;
+        EndGame();
     }
     lastState_ = state;
+}
+
+void AutoplayBot::Lost(game::GameState state, int score) {
+    // The frame of the loss counts to the game, as each frame played did.
+    ++gameFrames_;
+    game_.score = score;
+    game_.end = witness_ && !witness_->seenThisFrame.empty() ? witness_->seenThisFrame : "out_of_view";
+    monetisation::AdmobBanner* ads = monetisation::AdmobBanner::admob();
+    continuing_ =
+        state == game::GameState::GAMEOVER && continues_ < kContinuesPerGame && ads && ads->isloaded();
+    pressedContinue_ = false;
+    gameOverFrames_ = 0;
+    if (!continuing_) EndGame();
+}
+
+void AutoplayBot::EndGame() {
+    game_.perfects = perfects_;
+    game_.frames = gameFrames_;
+    const std::pair<int, int> now = AdvertsSoFar();
+    game_.ads = now.first - advertsAtStart_.first;
+    game_.rewards = now.second - advertsAtStart_.second;
+    results_.push_back(game_);
+    nlohmann::ordered_json line;
+    line["game"] = results_.size();
+    line["score"] = game_.score;
+    line["perfects"] = game_.perfects;
+    line["end"] = game_.end;
+    line["frames"] = game_.frames;
+    line["ads"] = game_.ads;
+    line["rewards"] = game_.rewards;
+    line["restored"] = game_.restored;
+    out_ << line.dump() << std::endl;
+    menuFrames_ = 0;
 }
 
 void AutoplayBot::PrintSummary(long long frames, long long wallMs) const {

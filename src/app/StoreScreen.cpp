@@ -7,6 +7,7 @@
 #include "app/UiKit.h"
 #include "economy/AssetsManager.h"
 #include "economy/Firework.h"
+#include "economy/FreeBottleOffer.h"
 #include "economy/Inventory.h"
 #include "economy/store.h"
 #include "engine/core/Engine.h"
@@ -156,8 +157,12 @@ StoreScreen BuildStoreScreen(engine::Engine& engine, UiKit& ui, game::UIManager&
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-    ui.TextButton("FreeBottleButton", coins, {kTop, {0.0f, -200.0f}, {460.0f, 110.0f}}, "button_orange",
-                  "FREE BOTTLE", "icon_video", WithClick([&assets] { assets.BuyBottle_ads(); }));
+    auto& freeBottle =
+        ui.TextButton("FreeBottleButton", coins, {kTop, {0.0f, -200.0f}, {460.0f, 110.0f}}, "button_orange",
+                      "FREE BOTTLE", "icon_video", WithClick([&assets] { assets.BuyBottle_ads(); }));
+    auto& offer = coins.AddComponent<economy::FreeBottleOffer>();
+    offer.button = &freeBottle.gameObject();
+    offer.assets = &assets;
     auto& note = ui.Label("CoinsNote", coins, {kTop, {0.0f, -330.0f}, {520.0f, 100.0f}},
                           "Videos pay coins, and the best players of the month earn more.", 30, UiKit::kInk);
     note.bestFit = true;

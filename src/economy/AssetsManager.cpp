@@ -39,6 +39,7 @@ void AssetsManager::Awake() {
     document_ = std::make_unique<PlayerDocument>(
         *db, *startUp_, PlayerDocument::Copies{data, totalcoin, Trophy_text, inventoryloaded}, socialUserName,
         [this] { store_->GetUserInventory(); }, recovery_.get());
+    reward_ = std::make_unique<CoinReward>(*this, *db, *document_);
     store_ = std::make_unique<BottleStore>(
         *this, *db, *document_, *startUp_,
         BottleStore::Tables{Balls, bcost, bact, choosenitem, inventoryloaded, given},
@@ -52,6 +53,7 @@ void AssetsManager::OnDestroy() { ReleaseInstance(); }
 
 void AssetsManager::Start() {
     store_->MakeTables();
+    StartCoroutine(reward_->PayPending([this] { return PlayerDataLoaded(); }));
     startUp_->Begin([this] {
         if (HaveInvent) {
             store_->GetItems();
@@ -67,6 +69,10 @@ void AssetsManager::updatedata() { Woken(document_).updatedata(); }
 
 void AssetsManager::AddCash(const std::string& currId, int curramt) {
     Woken(document_).AddCash(currId, curramt);
+}
+
+void AssetsManager::AddReward(int amount, const std::string& showingId) {
+    Woken(reward_).Pay(amount, showingId);
 }
 
 void AssetsManager::GetCoin() { Woken(document_).GetCoin(); }

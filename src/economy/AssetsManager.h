@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "economy/BottleStore.h"
+#include "economy/CoinReward.h"
 #include "economy/CoinWallet.h"
 #include "economy/FirebaseData.h"
 #include "economy/PlayerDocument.h"
@@ -37,7 +38,7 @@ namespace economy {
 // The player's economy as the rest of the game reaches it: the scene sets its values here, the store
 // cells and screens read its tables and labels, and its named operations (coins, the refresh, purchases,
 // the promotion's next game) go to the job that does them: StartUpSequence, PlayerDocument (with
-// PlayerRecovery for a returning player's lost document), BottleStore and PromotionLoader.
+// PlayerRecovery for a returning player's lost document), CoinReward, BottleStore and PromotionLoader.
 //
 // The jobs are plain objects built in Awake, when the scene has set every value they take, rather than
 // behaviours of their own: one object keeps one frame order and one lifetime for all of them (their
@@ -115,6 +116,7 @@ public:
 
     void updatedata();
     void AddCash(const std::string& currId, int curramt) override;
+    void AddReward(int amount, const std::string& showingId) override;
     void GetCoin();
     // Whether the player document has been read in this run, so a write of the best score never
     // creates or overwrites a document before the player's own values are known.
@@ -123,6 +125,8 @@ public:
     void BuyBottle(int amt, int id);
     void BuyManager(const std::string& mode, int coin, int id);
     void BuyBottle_ads();
+    // Whether the player lacks a bottle the store could give for an advert.
+    bool HasBottleToGive() const { return store_ && store_->HasBottleToGive(); }
 
     void createourgame();
 
@@ -138,6 +142,7 @@ private:
     std::unique_ptr<StartUpSequence> startUp_;
     std::unique_ptr<PlayerRecovery> recovery_;
     std::unique_ptr<PlayerDocument> document_;
+    std::unique_ptr<CoinReward> reward_;
     std::unique_ptr<BottleStore> store_;
 };
 

@@ -242,12 +242,31 @@ void BottleStore::ReadStoreAgain() {
     tables_.inventoryloaded = false;
 }
 
+std::vector<int> BottleStore::UnownedCells() const {
+    std::vector<int> unowned;
+    for (std::size_t i = 0; i < tables_.Balls.size() && i < tables_.bact.size(); ++i)
+        if (tables_.Balls[i] && !tables_.bact[i]) unowned.push_back(static_cast<int>(i));
+    return unowned;
+}
+
+// A bottle drawn among all of them would often be one the player owns, and the advert would have paid
+// nothing: the draw is among the bottles not owned, made when the reward arrives (a purchase may have
+// landed while the advert played).
 void BottleStore::BuyBottle_ads() {
+    if (!HasBottleToGive()) {
+        engine::LogInfo("free bottle: every bottle is owned; no advert shown");
+        return;
+    }
     if (!monetisation::RewardedVideoReady(Dialog())) return;
     monetisation::AdmobBanner::admob()->showshopReward([this, alive = alive_.Watch()](bool rewarded) {
-        if (!alive() || !rewarded || tables_.Balls.empty()) return;
-        const int index = engine().random.Range(0, static_cast<int>(tables_.Balls.size()));
-        BuyManager(ItemCatalog::kMode, 0, index);
+        if (!alive() || !rewarded) return;
+        const std::vector<int> unowned = UnownedCells();
+        if (unowned.empty()) {
+            engine::LogWarning("free bottle: every bottle is owned by now; nothing to give");
+            return;
+        }
+        const int pick = engine().random.Range(0, static_cast<int>(unowned.size()));
+        BuyManager(ItemCatalog::kMode, 0, unowned[static_cast<std::size_t>(pick)]);
     });
 }
 

@@ -72,8 +72,14 @@ public:
 
     void BuyBottle(int amt, int id);
     void BuyManager(const std::string& mode, int coin, int id);
+    // A free bottle for a rewarded advert: drawn among the bottles the player does not own; without one
+    // no advert is shown.
     void BuyBottle_ads();
     void BottleCallBack();
+
+    // The cells whose bottle the player does not own, as the store last read them, in store order.
+    std::vector<int> UnownedCells() const;
+    bool HasBottleToGive() const { return !UnownedCells().empty(); }
 
     engine::Routine Playeffects();
 

@@ -1,6 +1,9 @@
 #include "economy/CoinLedger.h"
 
+#include <algorithm>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "economy/FirebaseData.h"
 
@@ -36,6 +39,17 @@ bool ReadBalance(const platform::docdb::DocumentSnapshot& snapshot, CoinChange& 
     return true;
 }
 
+// The ids of the showings the document has been paid for; a list of another shape counts as none.
+std::vector<std::string> PaidRewards(const platform::docdb::DocumentSnapshot& snapshot) {
+    std::vector<std::string> paid;
+    const DocValue* field = snapshot.Field(CoinLedger::kPaidRewardsField);
+    const platform::docdb::DocArray* list = field ? field->AsArray() : nullptr;
+    if (!list) return paid;
+    for (const DocValue& entry : *list)
+        if (const std::string* id = entry.AsText()) paid.push_back(*id);
+    return paid;
+}
+
 CoinChange Apply(CoinChange change, std::int64_t amount) {
     const std::int64_t after = static_cast<std::int64_t>(change.before) + amount;
     if (!FitsInt32(amount) || !FitsInt32(after)) {
@@ -61,6 +75,8 @@ const char* CoinVerdictText(CoinVerdict verdict) {
             return "the balance would leave the 32-bit range";
         case CoinVerdict::NotEnoughCoins:
             return "not enough coins";
+        case CoinVerdict::AlreadyPaid:
+            return "this advert's reward has been paid already";
     }
     return "unknown";
 }
@@ -83,6 +99,31 @@ CoinChange CoinLedger::Spend(const platform::docdb::DocumentSnapshot& snapshot, 
         return change;
     }
     return Apply(change, -price);
+}
+
+CoinChange CoinLedger::AddReward(const platform::docdb::DocumentSnapshot& snapshot, std::int64_t amount,
+                                 const std::string& showingId) {
+    CoinChange change;
+    if (!ReadBalance(snapshot, change)) return change;
+    const std::vector<std::string> paid = PaidRewards(snapshot);
+    if (std::find(paid.begin(), paid.end(), showingId) != paid.end()) {
+        change.verdict = CoinVerdict::AlreadyPaid;
+        return change;
+    }
+    return Apply(change, amount);
+}
+
+TransactionDecision CoinLedger::RewardDecision(const platform::docdb::DocumentSnapshot& snapshot,
+                                               const CoinChange& change, const std::string& showingId) {
+    if (change.verdict == CoinVerdict::AlreadyPaid) return TransactionDecision::Keep();
+    if (change.verdict != CoinVerdict::Changed)
+        return TransactionDecision::Abort(CoinVerdictText(change.verdict));
+    std::vector<std::string> paid = PaidRewards(snapshot);
+    paid.push_back(showingId);
+    const std::size_t dropped = paid.size() > kPaidRewardsKept ? paid.size() - kPaidRewardsKept : 0;
+    platform::docdb::DocArray kept(paid.begin() + static_cast<std::ptrdiff_t>(dropped), paid.end());
+    return TransactionDecision::Update(DocMap{{kField, DocValue(std::to_string(change.after))},
+                                              {kPaidRewardsField, DocValue(std::move(kept))}});
 }
 
 TransactionDecision CoinLedger::Decision(const CoinChange& change) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,7 @@ enum class CoinVerdict {
     NotANumber,      // "TotalCoin" is missing or holds no whole number within range
     OutOfRange,      // the new balance would leave the 32-bit signed range
     NotEnoughCoins,  // a spend larger than the stored balance
+    AlreadyPaid,     // the advert showing this reward is for has been paid already: nothing changed
 };
 
 const char* CoinVerdictText(CoinVerdict verdict);
@@ -33,6 +35,11 @@ struct CoinChange {
 class CoinLedger {
 public:
     static constexpr const char* kField = "TotalCoin";
+    // The advert showings whose rewards the document has been paid, newest last: a list of their ids.
+    static constexpr const char* kPaidRewardsField = "AdRewards";
+    // How many are kept. A repeat of a payment comes within the minute of its retries, or at the next
+    // start of the game, long before this many other rewards.
+    static constexpr std::size_t kPaidRewardsKept = 100;
 
     // Adds `amount` (negative lowers the balance; nothing stops it below zero, as a reward correction
     // may need that).
@@ -40,8 +47,17 @@ public:
     // Takes `price` coins when the stored balance holds at least that many.
     static CoinChange Spend(const platform::docdb::DocumentSnapshot& snapshot, std::int64_t price);
 
+    // Adds the reward of the advert showing `showingId`, unless the document lists that showing as paid.
+    static CoinChange AddReward(const platform::docdb::DocumentSnapshot& snapshot, std::int64_t amount,
+                                const std::string& showingId);
+
     // The transaction's write for a change: an update of "TotalCoin" alone, or an abort naming why.
     static platform::docdb::TransactionDecision Decision(const CoinChange& change);
+    // The write for a reward: the balance and the showing added to the paid list, in one update, so a
+    // payment and the record of it never part; nothing for a reward paid already; an abort naming why.
+    static platform::docdb::TransactionDecision RewardDecision(
+        const platform::docdb::DocumentSnapshot& snapshot, const CoinChange& change,
+        const std::string& showingId);
 };
 
 }  // namespace economy

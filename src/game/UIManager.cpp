@@ -123,7 +123,8 @@ void UIManager::Watchadsforcoins() {
     monetisation::AdmobBanner::admob()->showcoinsReward([this](bool rewarded) {
         if (!rewarded) return;
         if (wallet) {
-            wallet->AddCash("CN", economy::GlobalValues::Instance()->adsreward);
+            wallet->AddReward(economy::GlobalValues::Instance()->adsreward,
+                              monetisation::AdmobBanner::admob()->ResultShowing());
         } else {
             engine::LogWarning("coin reward earned but no wallet is available");
         }

@@ -1,5 +1,6 @@
 #include "monetisation/AdmobBanner.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -56,6 +57,7 @@ void AdmobBanner::ShowRewarded(WatchAdsType kind, Completed completed) {
         return;
     }
     GameAds = kind;
+    requestId_ = showingIds_.Next();
     network->ShowRewardedVideo(kRewardedPlacement);
     Pending(kind) = std::move(completed);
 }
@@ -78,17 +80,32 @@ AdmobBanner::Completed& AdmobBanner::Pending(WatchAdsType kind) {
     return pendingCallback_coins;
 }
 
-void AdmobBanner::Route(bool rewarded) {
+void AdmobBanner::Route(bool rewarded, const std::string& showingId) {
+    const std::string showing = showingId.empty() ? requestId_ : showingId;
+    if (!showing.empty()) {
+        if (std::find(answered_.begin(), answered_.end(), showing) != answered_.end()) {
+            engine::LogWarning("rewarded video: a second result for showing " + showing + " is ignored");
+            return;
+        }
+        answered_.push_back(showing);
+        if (answered_.size() > kAnsweredKept) answered_.pop_front();
+    }
     // Taken before it is called, so a callback that asks for the next video of its kind keeps it.
     Completed completed = std::exchange(Pending(GameAds), nullptr);
-    Finish(completed, rewarded);
+    if (!completed) return;
+    if (rewarded) ++tally_.rewards;
+    resultShowing_ = showing;
+    completed(rewarded);
+    resultShowing_.clear();
 }
 
-void AdmobBanner::OnRewardedVideoAdRewarded(const platform::ads::Placement&) { Route(true); }
+void AdmobBanner::OnRewardedVideoAdRewarded(const platform::ads::Placement& placement) {
+    Route(true, placement.showingId);
+}
 
 void AdmobBanner::OnRewardedVideoAdShowFailed(const platform::ads::AdError& error) {
     engine::LogWarning("rewarded video failed: " + error.message);
-    Route(false);
+    Route(false, {});
 }
 
 bool RewardedVideoReady(panels::InfoDialog* dialog) {

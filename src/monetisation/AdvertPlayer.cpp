@@ -66,10 +66,10 @@ bool AdvertPlayer::Play(std::shared_ptr<AdShowing> showing) {
     paused_ = false;
     savedTimeScale_ = engine().time.timeScale;
     engine().time.timeScale = 0.0f;
-    if (music) {
-        savedMute_ = music->mute;
-        music->mute = true;
-    }
+    // Paused, not muted: the tune goes on from the same bar afterwards instead of having played on
+    // unheard under the advert.
+    pausedMusic_ = music && music->IsPlaying() && !music->IsPaused();
+    if (pausedMusic_) music->Pause();
     // The picture shows from the clip's first frame on; until then the screen is black.
     video->gameObject().SetActive(false);
     screen->SetActive(true);
@@ -161,7 +161,8 @@ void AdvertPlayer::Finish() {
     if (video) video->sprite.reset();
     texture_.reset();
     engine().time.timeScale = savedTimeScale_;
-    if (music) music->mute = savedMute_;
+    if (pausedMusic_ && music) music->UnPause();
+    pausedMusic_ = false;
     if (screen) screen->SetActive(false);
 }
 

@@ -25,12 +25,12 @@ struct Sprite;
 namespace monetisation {
 
 // Plays the ad network's adverts full screen: attached to the advert screen, it takes each showing,
-// stops the game clock and silences the music, plays the clip on real time (the virtual clock when
+// stops the game clock and pauses the music, plays the clip on real time (the virtual clock when
 // headless) with its sound track (decoded on a worker, started with the first picture and kept in step
 // with it) and reports to the showing what the viewer saw. A rewarded video counts down "Reward in N"
 // and offers its close control at its end; an interstitial offers it from its skip offset on. A tap on
 // the video opens the click-through address and pauses the clip; the next tap goes on playing. The clock
-// and the music are given back when the advert closes or fails.
+// and the music are given back when the advert closes or fails, the music going on from where it was.
 class AdvertPlayer : public engine::Cloneable<AdvertPlayer, engine::Behaviour> {
 public:
     static constexpr const char* kRewardIn = "Reward in ";
@@ -83,7 +83,7 @@ private:
     bool firstShown_ = false;
     bool paused_ = false;
     float savedTimeScale_ = 1.0f;
-    bool savedMute_ = false;
+    bool pausedMusic_ = false;
 
     std::thread soundWorker_;
     std::vector<std::int16_t> samples_;

@@ -178,6 +178,29 @@ TEST_F(AssetsManagerTest, ABuySpendsTheStoredBalanceAndRecordsTheBottle) {
     EXPECT_EQ(game->Assets().choosenitem, "Cube02");
 }
 
+// The store's coins tab offers a free bottle for an advert only to a player who lacks one.
+TEST_F(AssetsManagerTest, TheFreeBottleIsNotOfferedOnceEveryBottleIsOwned) {
+    auto freeBottleOffered = [](EconomyGame& game) {
+        game.Press("StoreButton");
+        const engine::GameObject* button = game.Engine().scene().Find("FreeBottleButton");
+        EXPECT_NE(game.Engine().scene().Find("StoreCoinsButton"), nullptr) << "coins are always offered";
+        game.Press("StoreCloseButton");
+        return button != nullptr;
+    };
+    {
+        auto game = LoadedWith("0");
+        EXPECT_TRUE(freeBottleOffered(*game));
+        DocMap bottles;
+        for (engine::GameObject* cell : game->Assets().Balls)
+            bottles[cell->name] = DocMap{{"currency", "CS"}};
+        game->WriteStoredPlayer({{"Purchase", DocMap{{"Cube", bottles}}}});
+    }
+    EconomyGame later(dir.Path());
+    ASSERT_TRUE(later.RunUntilLoaded());
+    EXPECT_FALSE(later.Assets().HasBottleToGive());
+    EXPECT_FALSE(freeBottleOffered(later));
+}
+
 TEST_F(AssetsManagerTest, ARefusedOrFailedSpendGrantsNothingAndClosesTheOverlay) {
     struct Case {
         const char* what;

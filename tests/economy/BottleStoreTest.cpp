@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -13,6 +14,7 @@
 #include "economy/ItemCatalog.h"
 #include "economy/PlayerDocument.h"
 #include "engine/LogCapture.h"
+#include "monetisation/AdmobBanner.h"
 #include "panels/InfoDialog.h"
 #include "platform/faults/FaultyDocumentDatabase.h"
 
@@ -48,6 +50,17 @@ public:
 };
 
 std::string CellName(int index) { return "Cube0" + std::to_string(index + 1); }
+
+// A store advert that is always ready and pays at once; counts the adverts it was asked for.
+class ReadyStoreAdverts : public monetisation::AdmobBanner {
+public:
+    int shown = 0;
+    bool isloaded() override { return true; }
+    void showshopReward(Completed completed) override {
+        ++shown;
+        Finish(completed, true);
+    }
+};
 
 // Eight store cells, "Cube01" to "Cube08", a price list where "Cube01" is free and every other bottle
 // costs 100, and a stored player with 300 coins and the starter bottle.
@@ -227,6 +240,30 @@ TEST_F(BottleStoreTest, APurchaseThatNeverReachedTheServiceIsToldAsFailed) {
     EXPECT_EQ(StoredCoins(), "300");
     EXPECT_EQ(dialog.shown, 1);
     EXPECT_EQ(dialog.message, BottleStore::kPurchaseFailed);
+}
+
+// The free bottle is drawn among the bottles the player lacks, so every advert watched for one pays one,
+// wherever in the store it is; once every bottle is owned no advert is offered for one.
+TEST_F(BottleStoreTest, EveryFreeBottleIsOneThePlayerLacked) {
+    auto& adverts = Create("Adverts").AddComponent<ReadyStoreAdverts>();
+    WriteStoredPlayer(Player({0, 1, 2, 3, 4, 5}));
+    store.GetItems();
+    ASSERT_TRUE(RunUntil([&] { return inventoryloaded; }));
+    auto owned = [&] { return std::count(bact.begin(), bact.end(), true); };
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(store.HasBottleToGive());
+        store.BuyBottle_ads();
+        ASSERT_TRUE(RunUntil([&] { return inventoryloaded && owned() == 6 + round; })) << "round " << round;
+    }
+    std::set<std::string> all;
+    for (int i = 0; i < kCells; ++i) all.insert(CellName(i));
+    EXPECT_EQ(Recorded(), all);
+    EXPECT_EQ(StoredCoins(), "300");
+
+    EXPECT_FALSE(store.HasBottleToGive());
+    store.BuyBottle_ads();
+    RunFrames(5);
+    EXPECT_EQ(adverts.shown, 2) << "no advert for a bottle when none is left to give";
 }
 
 // The starter bottle is given only to a document that still has no bottles when the grant commits: a

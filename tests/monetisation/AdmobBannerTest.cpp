@@ -15,6 +15,8 @@ namespace {
 
 using Kind = AdmobBanner::WatchAdsType;
 
+constexpr const char* kRewardedPlacementName = AdmobBanner::kRewardedPlacement;
+
 // What one callback heard: every result, in order.
 struct Heard {
     std::vector<bool> results;
@@ -171,6 +173,37 @@ TEST_F(AdmobBannerTest, AStoredCallbackIsReplacedByTheNextShowOfItsKind) {
     RunFrames(2);
     EXPECT_TRUE(first.results.empty());
     EXPECT_EQ(second.results, std::vector<bool>{true});
+}
+
+// A network may tell of one showing's reward twice. The repeat must not pay the callback of a later
+// advert: each showing is answered once, and a callback learns which showing it is paid for.
+TEST_F(AdmobBannerTest, ARepeatedRewardOfAnEarlierShowingPaysNoLaterCallback) {
+    AdmobBanner& controller = Controller();
+    RunSeconds(1.0);
+    std::vector<std::string> paidFor;
+    auto paying = [&](bool rewarded) {
+        if (rewarded) paidFor.push_back(controller.ResultShowing());
+    };
+    controller.showcoinsReward(paying);
+    ASSERT_EQ(shown.size(), 1u);
+    WatchToTheEnd(*shown[0]);
+    RunSeconds(1.0);
+    ASSERT_EQ(paidFor.size(), 1u);
+    EXPECT_FALSE(paidFor[0].empty()) << "the showing is named";
+    EXPECT_TRUE(controller.ResultShowing().empty()) << "named only while its callback runs";
+
+    ASSERT_TRUE(controller.isloaded());
+    controller.showcoinsReward(paying);
+    controller.OnRewardedVideoAdRewarded({kRewardedPlacementName, "Reward", 1, paidFor[0]});
+    EXPECT_EQ(paidFor.size(), 1u) << "the repeat pays nothing";
+    EXPECT_TRUE(controller.pendingCallback_coins) << "the second advert's callback still waits";
+    ASSERT_EQ(shown.size(), 2u);
+    WatchToTheEnd(*shown[1]);
+    RunFrames(2);
+    ASSERT_EQ(paidFor.size(), 2u);
+    EXPECT_NE(paidFor[1], paidFor[0]);
+    EXPECT_EQ(controller.Shown().rewarded, 2);
+    EXPECT_EQ(controller.Shown().rewards, 2);
 }
 
 class RecordingDialog : public panels::InfoDialog {

@@ -27,14 +27,16 @@ public:
     void OnInterstitialAdClosed() override { heard.emplace_back("interstitial closed"); }
 };
 
-// The player in a headless scene with its screen, the music it silences and an address opener that
-// only records, over the house-ad network with its adverts loaded.
+// The player in a headless scene with its screen, the music it holds (playing the menu tune) and an
+// address opener that only records, over the house-ad network with its adverts loaded.
 class AdvertPlayerTest : public testing::AdvertFixture {
 protected:
     AdvertPlayerTest() {
         engine::GameObject& root = Create("AdvertScreen");
         auto& sound = Create("Music").AddComponent<engine::AudioSource>();
         sound.loop = true;
+        sound.clip = engine_.audio().LoadClip("menu_music");
+        sound.Play();
         music = &sound;
         player = &Create("AdvertPlayer").AddComponent<AdvertPlayer>();
         player->screen = &root;
@@ -64,7 +66,8 @@ TEST_F(AdvertPlayerTest, ARewardedVideoStopsTheGameCountsDownAndClosesOnlyAtItsE
     EXPECT_TRUE(player->Playing());
     EXPECT_TRUE(Shown(player->screen));
     EXPECT_EQ(engine_.time.timeScale, 0.0f);
-    EXPECT_TRUE(music->mute);
+    EXPECT_TRUE(music->IsPaused()) << "the music holds where it is";
+    EXPECT_FALSE(music->mute);
     RunFrames(2);
     ASSERT_TRUE(player->video->sprite) << "the clip's pictures show";
     EXPECT_EQ(player->video->sprite->rect.width, 360);
@@ -85,7 +88,9 @@ TEST_F(AdvertPlayerTest, ARewardedVideoStopsTheGameCountsDownAndClosesOnlyAtItsE
     EXPECT_FALSE(player->SoundPlaying());
     EXPECT_FALSE(Shown(player->screen));
     EXPECT_EQ(engine_.time.timeScale, 1.0f) << "the game clock is given back";
-    EXPECT_FALSE(music->mute);
+    EXPECT_FALSE(music->IsPaused());
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_EQ(music->PlayCount(), 1) << "the tune goes on from where it was, not from its start";
     RunFrames(2);
     EXPECT_EQ(results.heard, (std::vector<std::string>{"rewarded", "closed"}));
 }
@@ -132,7 +137,8 @@ TEST_F(AdvertPlayerTest, AClipThatCannotBePlayedFailsTheShowAndGivesTheGameBack)
     EXPECT_FALSE(player->Playing());
     EXPECT_FALSE(Shown(player->screen));
     EXPECT_EQ(engine_.time.timeScale, 1.0f);
-    EXPECT_FALSE(music->mute);
+    EXPECT_FALSE(music->IsPaused());
+    EXPECT_TRUE(music->IsPlaying());
     EXPECT_EQ(results.heard, std::vector<std::string>{"failed"});
 }
 

@@ -38,6 +38,19 @@ void AudioSource::Stop() {
     if (device_) device_->Halt(voice_);
     playing_.reset();
     voice_ = {};
+    paused_ = false;
+}
+
+void AudioSource::Pause() {
+    if (!playing_ || paused_) return;
+    paused_ = true;
+    if (device_) device_->Pause(voice_);
+}
+
+void AudioSource::UnPause() {
+    if (!paused_) return;
+    paused_ = false;
+    if (device_) device_->Resume(voice_);
 }
 
 bool AudioSource::IsPlaying() const {

@@ -34,6 +34,11 @@ public:
     void Play();
     void Stop();
     bool IsPlaying() const;
+    // Holds the own clip where it is, still counted as playing; UnPause lets it go on from that place.
+    // Play and Stop end a pause.
+    void Pause();
+    void UnPause();
+    bool IsPaused() const { return paused_; }
     // Plays `oneShot` once on top of everything else; `volumeScale` multiplies `volume`.
     void PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale = 1.0f);
 
@@ -64,6 +69,7 @@ private:
     AudioDevice::Voice voice_;       // the own clip's start (on the reserved channel, or a pool one)
     std::shared_ptr<AudioClip> playing_;
     bool playingLoop_ = false;
+    bool paused_ = false;
     std::vector<Shot> shots_;
     int playCount_ = 0;
     int oneShotCount_ = 0;

@@ -12,12 +12,13 @@ constexpr std::array<const char*, 3> kQuartiles = {"firstQuartile", "midpoint", 
 }  // namespace
 
 AdShowing::AdShowing(AdCreative creative, AdFormat format, std::string placement,
-                     std::shared_ptr<AdTracker> tracker, Report report)
+                     std::shared_ptr<AdTracker> tracker, Report report, std::string id)
     : creative_(std::move(creative)),
       format_(format),
       placement_(std::move(placement)),
       tracker_(std::move(tracker)),
-      report_(std::move(report)) {}
+      report_(std::move(report)),
+      id_(std::move(id)) {}
 
 bool AdShowing::Closable(double seconds) const {
     if (ended_) return true;

@@ -25,10 +25,12 @@ public:
     // What the network hears, with the showing it came from.
     using Report = std::function<void(Event, const AdShowing&)>;
 
+    // `id` names this showing among every showing of the network, across runs.
     AdShowing(AdCreative creative, AdFormat format, std::string placement, std::shared_ptr<AdTracker> tracker,
-              Report report);
+              Report report, std::string id = {});
 
     const AdCreative& Creative() const { return creative_; }
+    const std::string& Id() const { return id_; }
     AdFormat Format() const { return format_; }
     const std::string& PlacementName() const { return placement_; }
     // Whether the viewer may close the advert after `seconds` of it: a rewarded video only once it has
@@ -63,6 +65,7 @@ private:
     std::string placement_;
     std::shared_ptr<AdTracker> tracker_;
     Report report_;
+    std::string id_;
     std::set<std::string> told_;
     double position_ = 0.0;
     int quartilesPassed_ = 0;

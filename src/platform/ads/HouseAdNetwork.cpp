@@ -140,7 +140,8 @@ void HouseAdNetwork::Show(Slot& slot, const std::string& placementName) {
         ad, slot.format, placementName, tracker_,
         [this, alive = std::weak_ptr<bool>(alive_)](AdShowing::Event event, const AdShowing& from) {
             if (!alive.expired()) Heard(event, from);
-        });
+        },
+        showingIds_.Next());
     if (!screen_ || !screen_->Present(showing)) {
         slot.ad = std::move(ad);
         ShowFailed(slot.format, {AdErrorCode::NotReady, kNoPlayer});
@@ -161,7 +162,7 @@ void HouseAdNetwork::ShowFailed(AdFormat format, const AdError& error) {
 void HouseAdNetwork::Heard(AdShowing::Event event, const AdShowing& showing) {
     using Event = AdShowing::Event;
     const bool rewarded = showing.Format() == AdFormat::RewardedVideo;
-    const Placement placement{showing.PlacementName(), kRewardName, 1};
+    const Placement placement{showing.PlacementName(), kRewardName, 1, showing.Id()};
     const bool closes = event == Event::Closed || (event == Event::Failed && showing.Opened());
     if (event == Event::Failed && !showing.Opened()) {
         engine::LogWarning("house adverts: the advert could not be played: " + showing.FailureText());

@@ -15,6 +15,7 @@
 #include "platform/ads/AdShowing.h"
 #include "platform/ads/AdTracker.h"
 #include "platform/ads/MediaCache.h"
+#include "platform/ads/ShowingIds.h"
 
 namespace platform::ads {
 
@@ -86,6 +87,7 @@ private:
     std::size_t nextSource_ = 0;
     Slot interstitial_{AdFormat::Interstitial};
     Slot rewarded_{AdFormat::RewardedVideo};
+    ShowingIds showingIds_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -51,6 +51,7 @@ public:
         WriteTone(Sounds() / "music_a.wav", 2.0f);
         WriteTone(Sounds() / "music_b.wav", 2.0f);
         WriteTone(Sounds() / "blip.wav", 0.05f);
+        WriteTone(Sounds() / "phrase.wav", 0.4f);
         std::ofstream(Sounds() / "broken.wav", std::ios::binary) << "RIFF nonsense, not a wave at all";
     }
     std::string Path() const { return dir_.Path().string(); }
@@ -151,6 +152,29 @@ TEST_F(AudioSourceTest, TheMusicSourceSwitchesClips) {
 
     music.gameObject().SetActive(false);
     EXPECT_FALSE(music.IsPlaying()) << "a deactivated source falls silent";
+}
+
+// A paused clip is held where it was, however long the pause lasts, and goes on from there: it neither
+// ends under the pause nor starts again.
+TEST_F(AudioSourceTest, APausedClipHoldsItsPlaceAndGoesOnFromIt) {
+    AudioSource& music = MakeSource("Music");
+    music.clip = Clip("phrase");
+    music.Play();
+    music.Pause();
+    EXPECT_TRUE(music.IsPaused());
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_TRUE(music.IsPlaying()) << "the 0.4 s clip did not run out while paused";
+
+    music.UnPause();
+    EXPECT_FALSE(music.IsPaused());
+    EXPECT_TRUE(music.IsPlaying());
+    EXPECT_TRUE(WaitFor([&] { return !music.IsPlaying(); })) << "and plays its rest to the end";
+    EXPECT_EQ(music.PlayCount(), 1);
+
+    music.Play();
+    music.Pause();
+    music.Stop();
+    EXPECT_FALSE(music.IsPaused()) << "a stop ends the pause";
 }
 
 TEST_F(AudioSourceTest, MissingAndBrokenFilesGiveSilentClipsAndOneLogLineEach) {
