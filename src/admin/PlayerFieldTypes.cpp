@@ -1,5 +1,6 @@
 #include "admin/PlayerFieldTypes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,13 @@ bool Bottles(const DocValue& value) {
     return true;
 }
 
+// The advert showings already paid: a list of their ids.
+bool TextList(const DocValue& value) {
+    const auto* items = value.AsArray();
+    return items &&
+           std::all_of(items->begin(), items->end(), [](const DocValue& item) { return item.AsText(); });
+}
+
 struct Rule {
     const char* field;
     std::function<bool(const DocValue&)> fits;
@@ -59,6 +67,7 @@ const Rule kRules[] = {
     {"LevelCompleted_normal", Int32, "an integer"},
     {"LevelCompleted_hard", Int32, "an integer"},
     {"Time", TextOrNull, "text or null"},
+    {"AdRewards", TextList, "a list of texts (showing ids)"},
     {"Purchase", Bottles, "a map of bottles ({\"Cube\": {\"Cube01\": {...}}})"},
 };
 

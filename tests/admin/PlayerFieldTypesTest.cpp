@@ -23,5 +23,13 @@ TEST(PlayerFieldTypesTest, KnowsEveryFieldTheGameWritesInItsType) {
     }
 }
 
+TEST(PlayerFieldTypesTest, PaidAdvertShowingsAreAListOfTexts) {
+    using platform::docdb::DocArray;
+    EXPECT_EQ(PlayerFieldTypes::Check({{"AdRewards", DocValue(DocArray{DocValue(std::string("a1-7"))})}}),
+              "");
+    EXPECT_NE(PlayerFieldTypes::Check({{"AdRewards", DocValue(DocArray{DocValue(std::int64_t{7})})}}), "");
+    EXPECT_NE(PlayerFieldTypes::Check({{"AdRewards", DocValue(std::string("a1-7"))}}), "");
+}
+
 }  // namespace
 }  // namespace admin
