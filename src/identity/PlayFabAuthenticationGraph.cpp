@@ -125,10 +125,9 @@ void PlayFabAuthentication::SetPictureFrom(const social::GraphResult& result) {
 }
 
 void PlayFabAuthentication::GetTextureFromGraphResult(const social::GraphResult& result) {
-    const auto data =
-        result.dictionary.is_object() ? result.dictionary.find("data") : result.dictionary.end();
-    const std::string address =
-        data != result.dictionary.end() ? SocialValues::Text(*data, "url") : std::string();
+    const auto& reply = result.dictionary;
+    const auto data = reply.is_object() ? reply.find("data") : reply.end();
+    const std::string address = data != reply.end() ? SocialValues::String(*data, "url") : std::string();
     if (address.empty()) {
         engine::LogError("the picture address reply holds no data.url; the avatar stays as it was");
         avatarPending_ = false;

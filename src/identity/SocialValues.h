@@ -17,6 +17,12 @@ struct SocialValues {
         if (found->is_number() || found->is_boolean()) return found->dump();
         return "";
     }
+    // The value at `key` when it is a string (an address, say, which a number cannot stand for).
+    static std::string String(const nlohmann::json& dictionary, const char* key) {
+        if (!dictionary.is_object()) return "";
+        const auto found = dictionary.find(key);
+        return found != dictionary.end() && found->is_string() ? found->get<std::string>() : "";
+    }
 };
 
 }  // namespace identity
