@@ -132,6 +132,11 @@ void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const 
     auth.downloader = services->downloader.get();
     auth.deviceId = services->device.Value();
     auth.dialog = controllers.uiManager->popUpPanel;
+    // What a shared link offers: the game's store page, with the picture a new player first wears.
+    auth._contentUrl = config.storeAppPagePrefix + config.packageId;
+    auth._contentTitle = "Pillar Hop";
+    auth._contentDescription = "Hop from pillar to pillar. How far can you get?";
+    auth._pictureUrl = services->defaultAvatarUrl;
     auto& firebase = scene.CreateObject("FirebaseAuth", &root).AddComponent<identity::FirebaseAuth>();
     firebase.accounts = services->accounts.get();
     firebase.social = services->social.get();

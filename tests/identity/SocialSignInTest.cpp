@@ -224,6 +224,21 @@ TEST_F(SocialSignInTest, APlayerWithoutTheDeviceKeySignsInWithTheSocialToken) {
         EXPECT_TRUE(game.StoredPlayer().exists);
         EXPECT_FALSE(game.Engine().QuitRequested());
         EXPECT_FALSE(game.OverlayUp());
+
+        // Signed in socially in this run: the share dialog offers the game's link.
+        platform::social::ShareLinkContent offered;
+        SocialPlayer::Services(game).socialDialogs->SetShareDialog(
+            [&](const platform::social::ShareLinkContent& content,
+                platform::social::SocialDialogs::ShareAnswered answer) {
+                offered = content;
+                answer(true);
+                return true;
+            });
+        bool shared = false;
+        game.Auth().ShareOnFacebook([&](const platform::social::ShareResult&) { shared = true; }, nullptr);
+        ASSERT_TRUE(game.RunUntil([&] { return shared; }));
+        EXPECT_EQ(offered.contentUrl, game.Auth()._contentUrl);
+        EXPECT_NE(offered.contentUrl, "");
     }
     EconomyGame again(dir.Path());
     ASSERT_TRUE(again.RunUntilLoaded());
