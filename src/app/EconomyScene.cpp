@@ -98,7 +98,7 @@ void BuildSignInControls(UiKit& ui, engine::GameObject& menu, identity::PlayFabA
         game::PlayButtonClick();
         auth.LoginWithFacebook();
     });
-    auto& signOut = ui.TextButton("SignOutButton", menu, place, "button_grey", "SIGN OUT", "", [&auth] {
+    auto& signOut = ui.TextButton("SignOutButton", menu, place, "button_red", "SIGN OUT", "", [&auth] {
         game::PlayButtonClick();
         auth.LogOutFacebook();
     });
