@@ -16,7 +16,9 @@
 #include "game/AudioManager.h"
 #include "game/ScoreManager.h"
 #include "game/UIManager.h"
+#include "identity/FirebaseAuth.h"
 #include "identity/PlayFabAuthentication.h"
+#include "identity/SignInControls.h"
 #include "panels/LoadingOverlay.h"
 
 namespace app {
@@ -88,6 +90,26 @@ engine::GameObject& BuildPromotionTile(UiKit& ui, engine::GameObject& menu, Serv
     return tile;
 }
 
+// Under the coin pill, where a player looks for their account: "Sign in" for a guest, "Sign out" for a
+// player signed in with a social account; one of them at a time.
+void BuildSignInControls(UiKit& ui, engine::GameObject& menu, identity::PlayFabAuthentication& auth) {
+    const Place place{kTopRight, {-150.0f, -178.0f}, {250.0f, 76.0f}};
+    auto& signIn = ui.TextButton("SignInButton", menu, place, "button_blue", "SIGN IN", "", [&auth] {
+        game::PlayButtonClick();
+        auth.LoginWithFacebook();
+    });
+    auto& signOut = ui.TextButton("SignOutButton", menu, place, "button_red", "SIGN OUT", "", [&auth] {
+        game::PlayButtonClick();
+        auth.LogOutFacebook();
+    });
+    auto& controls = menu.AddComponent<identity::SignInControls>();
+    controls.auth = &auth;
+    controls.signInButton = &signIn.gameObject();
+    controls.signOutButton = &signOut.gameObject();
+    signIn.gameObject().SetActive(false);
+    signOut.gameObject().SetActive(false);
+}
+
 }  // namespace
 
 void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const ScreenRefs& screens,
@@ -110,6 +132,16 @@ void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const 
     auth.downloader = services->downloader.get();
     auth.deviceId = services->device.Value();
     auth.dialog = controllers.uiManager->popUpPanel;
+    // What a shared link offers: the game's store page, with the picture a new player first wears.
+    auth._contentUrl = config.storeAppPagePrefix + config.packageId;
+    auth._contentTitle = "Pillar Hop";
+    auth._contentDescription = "Hop from pillar to pillar. How far can you get?";
+    auth._pictureUrl = services->defaultAvatarUrl;
+    auto& firebase = scene.CreateObject("FirebaseAuth", &root).AddComponent<identity::FirebaseAuth>();
+    firebase.accounts = services->accounts.get();
+    firebase.social = services->social.get();
+    firebase.DefaultAvatarUrl = services->defaultAvatarUrl;
+    auth.firebase = &firebase;
 
     engine::GameObject& assetsObject = scene.CreateObject("AssetsManager", &root);
     auto& assets = assetsObject.AddComponent<economy::AssetsManager>();
@@ -134,6 +166,7 @@ void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const 
                            storeRoot->SetActive(true);
                        });
         assets.OurGameTile = &BuildPromotionTile(ui, menu, *services);
+        BuildSignInControls(ui, menu, auth);
     }
 
     game::ScoreManager& score = *controllers.scoreManager;

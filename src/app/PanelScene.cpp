@@ -4,6 +4,7 @@
 #include "app/SceneParts.h"
 #include "app/ScreenStyle.h"
 #include "app/Services.h"
+#include "app/SocialDialogHost.h"
 #include "app/UiKit.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -13,6 +14,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextField.h"
 #include "game/AudioManager.h"
 #include "game/PopUpAnimation.h"
 #include "game/RotationAnimation.h"
@@ -28,7 +30,10 @@
 #include "panels/PopUpPanel.h"
 #include "panels/RatingButton.h"
 #include "panels/RatingPopUp.h"
+#include "panels/SharePanel.h"
 #include "panels/SharedUIManager.h"
+#include "panels/SignInPanel.h"
+#include "platform/social/SocialServer.h"
 
 namespace app {
 
@@ -166,6 +171,55 @@ panels::ConsentPanel& BuildConsent(UiKit& ui, engine::GameObject& canvas, engine
     return panel;
 }
 
+// The social network's sign-in: who is signing in, typed into a field that takes the focus when tapped.
+panels::SignInPanel& BuildSignIn(UiKit& ui, engine::GameObject& canvas) {
+    const Overlay o = MakeOverlay(ui, canvas, "SignInPanel", {600.0f, 640.0f}, "SIGN IN");
+    auto& panel = Attach<panels::SignInPanel>(o);
+    Body(ui, "SignInMessage", *o.card, {kTop, {0.0f, -185.0f}, {520.0f, 120.0f}},
+         "Sign in with your social account to play under your name, with your picture and friends.", 34);
+    auto& box =
+        ui.Image("SignInNameField", *o.card, {kCentre, {0.0f, 20.0f}, {500.0f, 100.0f}}, "panel", true);
+    box.color = {0.9f, 0.91f, 1.0f, 1.0f};
+    box.raycastTarget = true;
+    engine::GameObject& text =
+        ui.Node("SignInNameText", box.gameObject(), {kCentre, {0.0f, 0.0f}, {460.0f, 90.0f}});
+    auto& field = text.AddComponent<engine::TextField>();
+    field.raycastTarget = false;
+    field.color = UiKit::kInk;
+    field.fontSize = 40;
+    field.placeholder = "Your name";
+    field.characterLimit = platform::social::SocialServer::kLongestName;
+    field.onSubmit = [&panel](const std::string&) { panel.OnClickSignIn(); };
+    auto& focus = box.gameObject().AddComponent<engine::Button>();
+    focus.targetGraphic = &box;
+    focus.onClick = [&field] { field.Focus(); };
+    panel.nameField = &field;
+    panel.hint = &Body(ui, "SignInHint", *o.card, {kCentre, {0.0f, -65.0f}, {500.0f, 50.0f}}, "", 30);
+    panel.hint->color = {0.8f, 0.15f, 0.15f, 1.0f};
+    Action(ui, "SignInCancelButton", *o.card, {kBottom, {-130.0f, 70.0f}, {240.0f, 100.0f}}, "button_grey",
+           "CANCEL", "", [&panel] { panel.OnClickCancel(); });
+    Action(ui, "SignInOkButton", *o.card, {kBottom, {130.0f, 70.0f}, {240.0f, 100.0f}}, "button_green",
+           "SIGN IN", "icon_check", [&panel] { panel.OnClickSignIn(); });
+    return panel;
+}
+
+// The social network's share dialog: what the post will say, and whether to post it.
+panels::SharePanel& BuildShare(UiKit& ui, engine::GameObject& canvas) {
+    const Overlay o = MakeOverlay(ui, canvas, "SharePanel", {600.0f, 640.0f}, "SHARE");
+    auto& panel = Attach<panels::SharePanel>(o);
+    ui.Image("ShareIcon", *o.card, {kTop, {0.0f, -165.0f}, {100.0f, 100.0f}}, "icon_share");
+    panel.titleLabel = &Body(ui, "ShareTitle", *o.card, {kCentre, {0.0f, 70.0f}, {520.0f, 60.0f}}, "", 40);
+    panel.descriptionLabel =
+        &Body(ui, "ShareDescription", *o.card, {kCentre, {0.0f, -10.0f}, {520.0f, 90.0f}}, "", 32);
+    panel.linkLabel = &Body(ui, "ShareLink", *o.card, {kCentre, {0.0f, -85.0f}, {520.0f, 44.0f}}, "", 26);
+    panel.linkLabel->color = {0.15f, 0.35f, 0.75f, 1.0f};
+    Action(ui, "ShareCancelButton", *o.card, {kBottom, {-130.0f, 70.0f}, {240.0f, 100.0f}}, "button_grey",
+           "CANCEL", "", [&panel] { panel.OnClickCancel(); });
+    Action(ui, "SharePostButton", *o.card, {kBottom, {130.0f, 70.0f}, {240.0f, 100.0f}}, "button_green",
+           "POST", "icon_share", [&panel] { panel.OnClickPost(); });
+    return panel;
+}
+
 panels::RatingPopUp& BuildRating(UiKit& ui, engine::GameObject& canvas, engine::UrlOpener& opener,
                                  const GameConfig& config) {
     const Overlay o = MakeOverlay(ui, canvas, "RatingPopUp", {580.0f, 660.0f}, "ENJOYING IT?");
@@ -296,6 +350,14 @@ void BuildPanels(engine::Engine& engine, const Controllers& controllers, const S
     registry._consentPanel = &BuildConsent(ui, canvas, opener, config, controllers.adverts);
     registry._confirmbuypanel = &BuildBuyPanel(ui, canvas);
     registry._popUpPanel = &BuildPopUp(ui, canvas);
+    auto& signIn = BuildSignIn(ui, canvas);
+    auto& share = BuildShare(ui, canvas);
+    if (controllers.services) {
+        auto& host = scene.CreateObject("SocialDialogs", &registryObject).AddComponent<SocialDialogHost>();
+        host.dialogs = controllers.services->socialDialogs;
+        host.signIn = &signIn;
+        host.share = &share;
+    }
 
     if (controllers.uiManager) controllers.uiManager->popUpPanel = registry._popUpPanel;
     AnimateMenus(ui, screens, opener, config);

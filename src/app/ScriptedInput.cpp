@@ -25,6 +25,15 @@ ScriptedInput::Action ParseAction(std::istringstream& in, const std::string& ver
             throw std::invalid_argument("tap needs X and Y between 0 and 1");
         return ScriptedInput::Tap{{x, y}};
     }
+    if (verb == "type") {
+        std::string text;
+        std::getline(in, text);
+        text.erase(0, text.find_first_not_of(" \t"));
+        if (text.empty()) throw std::invalid_argument("type needs the text to type");
+        if (std::any_of(text.begin(), text.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; }))
+            throw std::invalid_argument("type takes printable text only");
+        return ScriptedInput::Type{text};
+    }
     if (verb != "press" && verb != "key" && verb != "screenshot")
         throw std::invalid_argument("unknown action '" + verb + "'");
     std::string word;
@@ -116,6 +125,8 @@ std::vector<std::string> ScriptedInput::Apply(long long frame, engine::Engine& e
                                    press->name);
         } else if (const auto* key = std::get_if<Key>(&action)) {
             engine.input.PushKeyDown(key->name);
+        } else if (const auto* typed = std::get_if<Type>(&action)) {
+            engine.input.PushText(typed->text);
         } else if (const auto* shot = std::get_if<Screenshot>(&action)) {
             screenshots.push_back(shot->file);
         }

@@ -19,7 +19,8 @@ namespace app {
 //                            released next frame
 //   FRAME press NAME         a tap on the centre of the active on-screen object of that name, a button
 //                            or one that holds a button
-//   FRAME key NAME           a key press (an SDL key name, e.g. escape, space, a)
+//   FRAME key NAME           a key press (an SDL key name, e.g. escape, space, a, backspace)
+//   FRAME type TEXT          TEXT (the rest of the line, spaces inside kept) typed into the focused field
 //   FRAME screenshot FILE    the frame is drawn and written as PNG (FILE ends in .png)
 // Blank lines and lines starting with # are skipped.
 class ScriptedInput {
@@ -36,7 +37,10 @@ public:
     struct Screenshot {
         std::string file;
     };
-    using Action = std::variant<Tap, Press, Key, Screenshot>;
+    struct Type {
+        std::string text;
+    };
+    using Action = std::variant<Tap, Press, Key, Screenshot, Type>;
 
     // Throw std::runtime_error naming the line number of the first line they cannot read.
     static ScriptedInput Load(const std::string& path);

@@ -61,6 +61,7 @@ Services::Services(engine::Engine& engine, const GameConfig& config)
     documents = std::move(built.documents);
     accounts = std::move(built.accounts);
     social = std::move(built.social);
+    socialDialogs = std::move(built.socialDialogs);
     ads = std::move(built.ads);
     adScreen = std::move(built.adScreen);
     downloader = std::move(built.downloader);

@@ -14,6 +14,7 @@
 #include "platform/ads/AdScreen.h"
 #include "platform/backend/GameBackend.h"
 #include "platform/docdb/DocumentDatabase.h"
+#include "platform/social/SocialDialogs.h"
 #include "platform/social/SocialProvider.h"
 
 namespace engine {
@@ -37,6 +38,8 @@ struct Services {
     std::unique_ptr<platform::docdb::DocumentDatabase> documents;
     std::unique_ptr<platform::accounts::AccountService> accounts;
     std::unique_ptr<platform::social::SocialProvider> social;
+    // Where the social provider asks the player; the sign-in and share panels attach themselves to it.
+    std::shared_ptr<platform::social::SocialDialogs> socialDialogs;
     // Shared with the advert controller, which listens to it.
     std::shared_ptr<platform::ads::AdNetwork> ads;
     // Where the ad network's adverts appear; the advert player attaches itself to it.

@@ -10,7 +10,9 @@ namespace economy {
 // moves the document first and only then tells the session (Renamed).
 class PlayerSession {
 public:
-    // The player document's id: display name, an underscore, backend id.
+    // The player document's id: display name, an underscore, backend id. Characters an id cannot hold
+    // ("/", control characters, bytes that are not UTF-8) are written as "%" and two hex digits; names
+    // without them keep exactly the ids their documents are stored under.
     static std::string DocumentIdFor(const std::string& playerName, const std::string& playFabId);
 
     // The sign-in has named the player; both must be non-empty. `returning`: the device signed in to this

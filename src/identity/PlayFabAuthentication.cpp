@@ -14,6 +14,7 @@
 #include "engine/net/PictureDecoder.h"
 #include "engine/storage/SettingsStore.h"
 #include "identity/AccountNameClaim.h"
+#include "identity/DisplayNameChange.h"
 #include "panels/InfoDialog.h"
 #include "panels/LoadingOverlay.h"
 #include "platform/backend/GameBackend.h"
@@ -56,6 +57,7 @@ void PlayFabAuthentication::Start() {
     engine::SettingsStore& settings = engine().settings();
     if (inDev) settings.DeleteAll();
     returningDevice_ = settings.HasKey(PrefKeys::kLoggedIn) || settings.HasKey(PrefKeys::kLoginWithDevice);
+    socialPlayer_ = settings.HasKey(PrefKeys::kLoggedIn) || settings.HasKey(PrefKeys::kLoginInfo);
     if (returningDevice_) {
         ReturningSignIn();
     } else {
@@ -65,6 +67,14 @@ void PlayFabAuthentication::Start() {
 
 void PlayFabAuthentication::ShowLoading() {
     if (loadingScreen) loadingScreen->SetActive(true);
+}
+
+void PlayFabAuthentication::HideLoading() {
+    if (loadingScreen) loadingScreen->SetActive(false);
+}
+
+void PlayFabAuthentication::TellPlayer(const std::string& message) {
+    if (dialog) dialog->ShowAsInfo(kProgressLostTitle, message, nullptr);
 }
 
 void PlayFabAuthentication::ReturningSignIn() {
@@ -263,41 +273,29 @@ void PlayFabAuthentication::UpdatePlayFabDisplayUserName(bool check) {
         engine::LogError("UpdatePlayFabDisplayUserName => Not logged on PlayFab!");
         return;
     }
-    backend->UpdateUserTitleDisplayName(
-        {FacebookUserName},
-        [this, check, alive = Alive()](const backend::UpdateUserTitleDisplayNameResult& reply) {
-            if (!alive()) return;
-            FollowNewName(reply.DisplayName, [this, check] {
-                if (!check) return;
-                if (loadingScreen) loadingScreen->SetActive(false);
-                engine().Quit();
-                engine::LogError("Quit App Done");
-            });
-        },
-        PlayFabErrorCallback);
+    StartCoroutine(RenameToSocialName(check));
 }
 
-void PlayFabAuthentication::FollowNewName(const std::string& name, std::function<void()> then) {
-    economy::PlayerSession& session = GlobalValues::Instance()->session;
-    if (!session.Active() || name == session.PlayerName()) {
-        if (then) then();
-        return;
-    }
-    const std::string newId = economy::PlayerSession::DocumentIdFor(name, session.myPlayfabId());
-    db->Move(
-        economy::AssetsManager::kCollection, session.DocumentId(), newId,
-        [name, then = std::move(then), alive = Alive()](const platform::docdb::DocumentSnapshot&) {
-            if (!alive()) return;
-            GlobalValues::Instance()->session.Renamed(name);
-            engine::LogInfo("Success->deleted");
-            if (then) then();
+engine::Routine PlayFabAuthentication::RenameToSocialName(bool check) {
+    // One change at a time: a second one started before the first's move would move the document from
+    // where it no longer is.
+    co_await engine::WaitUntil{[this] { return !renaming_; }};
+    renaming_ = true;
+    DisplayNameChange::Run(
+        *backend, *db, GlobalValues::Instance()->session, FacebookUserName, Alive(),
+        [this, check] {
+            renaming_ = false;
+            if (check) StartCoroutine(LinkSucceeded());
         },
-        [this, alive = Alive()](const platform::ServiceError& error) {
-            if (!alive()) return;
-            // The document stays under the old name and the session keeps writing there; the game goes
-            // on rather than quitting into a start that would look for it under the new one.
-            engine::LogError("the player document could not follow the new name: " + error.ErrorMessage);
-            if (loadingScreen) loadingScreen->SetActive(false);
+        [this, check](bool nameRefused) {
+            renaming_ = false;
+            const char* message = nameRefused ? kNameRefused : kLinkFailed;
+            if (check) {
+                LinkFailed(message);
+                return;
+            }
+            HideLoading();
+            TellPlayer(message);
         });
 }
 

@@ -26,14 +26,23 @@ class DocumentDatabase;
 }
 namespace platform::social {
 class SocialProvider;
-}
+struct GraphResult;
+struct LoginResult;
+struct ShareResult;
+struct SocialResult;
+}  // namespace platform::social
 
 namespace identity {
+
+class FirebaseAuth;
 
 // Signs the player in to the game backend by this install's device identifier at every start (a new
 // install gets a guest account with a generated name and the default avatar), holds the signed-in state
 // the other online screens read, and carries the loading overlay they show and hide. Also the profile
-// and statistic operations over single backend requests.
+// and statistic operations over single backend requests, and the social sign-in: a guest's social account
+// is linked to the guest's game account (which then takes the social name and picture, and the game ends
+// so the next start signs in as the linked player); a player with no device sign-in signs in with the
+// social token; sign-out forgets the device and ends the game.
 class PlayFabAuthentication : public engine::Cloneable<PlayFabAuthentication, engine::Behaviour>,
                               public engine::SingleInstance<PlayFabAuthentication> {
 public:
@@ -45,6 +54,12 @@ public:
     static constexpr const char* kDeviceMarker = "Device";
     static constexpr const char* kProgressLostTitle = "Sign-in";
     static constexpr const char* kProgressLost = "Your progress could not be found on this device";
+    static constexpr const char* kLinkFailed =
+        "Signing in did not finish. Your progress stays as it was; please try again later.";
+    static constexpr const char* kLinkClaimed = "This account already belongs to another player.";
+    static constexpr const char* kNameRefused = "Your name could not be used for your profile.";
+    // How long the steps after a social sign-in wait for the name and picture replies (real seconds).
+    static constexpr float kFollowUpWait = 60.0f;
 
     // Scene values.
     std::string _playFabTitleId;
@@ -62,6 +77,7 @@ public:
     platform::docdb::DocumentDatabase* db = nullptr;
     platform::social::SocialProvider* social = nullptr;
     engine::Downloader* downloader = nullptr;
+    FirebaseAuth* firebase = nullptr;
     std::string deviceId;
     // Tells the player when their account cannot be found, before a new guest is made for them.
     panels::InfoDialog* dialog = nullptr;
@@ -84,14 +100,56 @@ public:
     void LoginWithDeviceID();
     engine::Routine DownloadImage();
 
-    // Sets the backend display name to FacebookUserName; the player document follows it (FollowNewName)
-    // and, with `check`, the game then ends so that the next start signs in under the new name.
+    // Sets the backend display name to FacebookUserName with the player document following it
+    // (DisplayNameChange); with `check` (after a link) the game then ends, so that the next start signs
+    // in under the new name. A change that fails leaves the name and the document as they were, says so
+    // on the pop-up and the game goes on.
     void UpdatePlayFabDisplayUserName(bool check);
     void UpdateStat(const std::string& statisticName, int value,
                     std::function<void(const platform::EmptyResult&)> successCallback);
     void GetLeaderboard(const std::string& statisticName, bool friendsOnly, int maxResultsCount,
                         std::function<void(const platform::backend::GetLeaderboardResult&)> successCallback,
                         int startPosition);
+
+    using SocialLoginCallback = std::function<void(const platform::social::LoginResult*)>;
+    using GraphCallback = std::function<void(const platform::social::GraphResult&)>;
+    using ShareCallback = std::function<void(const platform::social::ShareResult&)>;
+
+    // Social sign-in, bound to the menu's controls.
+    void LoginWithFacebook();
+    void LinkFacebookCall();
+    // The social sign-in itself; `successCallback` gets no result when a user was signed in already
+    // (who is then signed out, without a dialog).
+    void LogOnFacebook(SocialLoginCallback successCallback, SocialLoginCallback errorCallback);
+    void SetLoggedInfo();
+    void LinkFBPlayfabAPI();
+    void LogOnPlayFab();
+    void PlayFabLoginSuccessCallback(const platform::backend::LoginResult& result);
+    void GetFacebookUserName(const std::string& id, GraphCallback successCallback,
+                             GraphCallback errorCallback);
+    void GetFacebookUserPicture(const std::string& id, int width, int height, GraphCallback successCallback,
+                                GraphCallback errorCallback);
+    void GetFacebookUserPictureFromUrl(const std::string& id, int width, int height,
+                                       GraphCallback successCallback, GraphCallback errorCallback);
+    void GetTextureFromGraphResult(const platform::social::GraphResult& result);
+    void ShareOnFacebook(ShareCallback successCallback, ShareCallback errorCallback);
+    void LogOutFacebook();
+    // True for a result with no error that was not cancelled; otherwise logs it, hides the overlay and
+    // answers false.
+    bool ValidateResult(const platform::social::LoginResult& result);
+    bool ValidateResult(const platform::social::GraphResult& result);
+    bool ValidateResult(const platform::social::ShareResult& result);
+
+    // "/{id}/picture?type=square&height={height}&width={width}", with "&redirect=false" for its address.
+    static std::string PicturePath(const std::string& id, int width, int height, bool addressOnly);
+    // The invalid-result log line; the dictionary is written without the access token.
+    static std::string InvalidResultLine(const char* typeName, const platform::social::SocialResult& result);
+
+    // A player signed in with a social account, linked or signed in with the social token, as the stored
+    // keys say. Such a player is offered sign-out, a guest sign-in.
+    bool IsSocialPlayer() const { return socialPlayer_; }
+    // A link or a social sign-in is under way (from the dialog to the end of its name change).
+    bool SignInBusy() const { return linking_ || renaming_; }
 
     // The one text every backend failure is logged as (null: no error record at all).
     static std::string FormatPlayFabError(const platform::ServiceError* error);
@@ -105,11 +163,29 @@ public:
     int FailedAttempts() const { return failedAttempts_; }
 
 private:
-    // Moves the player document to the id of `name` in one transaction, then renames the session, so no
-    // write of this run goes to the old id after the move or to the new one before it.
-    void FollowNewName(const std::string& name, std::function<void()> then);
     void ReturningSignIn();
     void ShowLoading();
+    void HideLoading();
+    void TellPlayer(const std::string& message);
+    // Changes the display name to FacebookUserName once no other change is under way.
+    engine::Routine RenameToSocialName(bool check);
+    // The steps a sign-in from the menu adds: the backend name follows the social name, the avatar the
+    // social picture.
+    engine::Routine FollowUpName();
+    engine::Routine FollowUpPicture();
+    // The social-token sign-in names its player once the social name is known: the account's own
+    // display name (its document is filed under it), or the social name for a new account.
+    engine::Routine BeginSocialSession(platform::backend::LoginResult result);
+    // After a link: the name and the document follow the social name, then the game ends.
+    engine::Routine RenameAfterLink();
+    engine::Routine LinkSucceeded();
+    // The player stays the guest they were, is told `message` and may try again.
+    void LinkFailed(const std::string& message);
+    // The social picture (the sprite) and its address (the backend's avatar).
+    void RequestPictures();
+    void SetPictureFrom(const platform::social::GraphResult& result);
+    template <class Result>
+    bool Validate(const char* typeName, const Result& result);
     void SignInSucceeded(const platform::backend::LoginResult& result);
     // Names an account that has no name yet with the name claimed for it (AccountNameClaim), then sets
     // it on the backend and begins the session.
@@ -129,6 +205,14 @@ private:
     bool returningDevice_ = false;
     int failedAttempts_ = 0;
     int failedNameUpdates_ = 0;
+    bool socialPlayer_ = false;
+    bool linking_ = false;
+    bool linkRefused_ = false;
+    bool renaming_ = false;
+    // The social name request failed: the steps waiting for the name stop waiting.
+    bool nameFailed_ = false;
+    // The avatar address is being set to the social picture's.
+    bool avatarPending_ = false;
     engine::RepeatedError signInErrors_;
     engine::RepeatedError nameErrors_;
 };

@@ -16,7 +16,8 @@
 #include "platform/faults/FaultyDownloader.h"
 #include "platform/faults/FaultyGameBackend.h"
 #include "platform/faults/FaultySocialProvider.h"
-#include "platform/social/OfflineSocialProvider.h"
+#include "platform/social/EmbeddedSocialProvider.h"
+#include "platform/social/SocialDirectory.h"
 
 namespace platform {
 
@@ -43,9 +44,15 @@ ServiceFactory::ServiceFactory(ServiceSettings settings) : settings_(std::move(s
 
 ServiceSet ServiceFactory::Build(engine::MainThreadQueue& queue) const {
     ServiceSet set;
+    // The backend and the account service check social tokens and friends with the embedded network,
+    // as the cloud services check them with the real one.
+    auto directory = std::make_shared<social::SocialDirectory>(settings_.dataDir);
     backend::EmbeddedGameBackend::Options backendOptions;
     backendOptions.dataDir = settings_.dataDir;
     backendOptions.titleId = settings_.titleId;
+    backendOptions.facebook = backend::FacebookDirectory{
+        [directory](const std::string& token) { return directory->UserOfToken(token); },
+        [directory](const std::string& user) { return directory->FriendsOf(user); }};
     set.backend = WithFaults<FaultyGameBackend>(
         std::unique_ptr<backend::GameBackend>(
             std::make_unique<backend::EmbeddedGameBackend>(queue, std::move(backendOptions))),
@@ -61,13 +68,20 @@ ServiceSet ServiceFactory::Build(engine::MainThreadQueue& queue) const {
 
     accounts::EmbeddedAccountService::Options accountOptions;
     accountOptions.dataDir = settings_.dataDir;
+    accountOptions.socialTokenCheck = [directory](const std::string& token) {
+        return directory->UserOfToken(token);
+    };
     set.accounts = WithFaults<FaultyAccountService>(
         std::unique_ptr<accounts::AccountService>(
             std::make_unique<accounts::EmbeddedAccountService>(queue, std::move(accountOptions))),
         queue, settings_.accountFaults, "account service");
 
+    set.socialDialogs = std::make_shared<social::SocialDialogs>();
+    social::EmbeddedSocialProvider::Options socialOptions{
+        settings_.dataDir, settings_.dataDir / kPicturesFolder, nullptr, set.socialDialogs};
     set.social = WithFaults<FaultySocialProvider>(
-        std::unique_ptr<social::SocialProvider>(std::make_unique<social::OfflineSocialProvider>(queue)),
+        std::unique_ptr<social::SocialProvider>(
+            std::make_unique<social::EmbeddedSocialProvider>(queue, std::move(socialOptions))),
         queue, settings_.socialFaults, "social provider");
 
     engine::CurlHttpClient::Options httpOptions;

@@ -14,6 +14,7 @@
 #include "platform/backend/GameBackend.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/faults/FaultSettings.h"
+#include "platform/social/SocialDialogs.h"
 #include "platform/social/SocialProvider.h"
 
 namespace platform {
@@ -43,6 +44,8 @@ struct ServiceSet {
     std::unique_ptr<docdb::DocumentDatabase> documents;
     std::unique_ptr<accounts::AccountService> accounts;
     std::unique_ptr<social::SocialProvider> social;
+    // Where the social provider asks the player (sign-in, share): the game's panels attach themselves.
+    std::shared_ptr<social::SocialDialogs> socialDialogs;
     std::unique_ptr<ads::AdNetwork> ads;
     // Where the ad network's adverts appear: the game's advert player attaches itself to it.
     std::shared_ptr<ads::AdScreen> adScreen;

@@ -41,7 +41,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, ScriptedInputErrors,
                                            BadLine{"2 key enterr\n", "line 1: unknown key 'enterr'"},
                                            BadLine{"4 screenshot a.jpg\n", "line 1: screenshot 'a.jpg'"},
                                            BadLine{"4 screenshot png\n", "line 1: screenshot 'png'"},
-                                           BadLine{"4 screenshot out/.png\n", "line 1: screenshot"}));
+                                           BadLine{"4 screenshot out/.png\n", "line 1: screenshot"},
+                                           BadLine{"4 type \n", "line 1: type needs the text"},
+                                           BadLine{"4 type a\tb\n", "line 1: type takes printable text"}));
 
 TEST(ScriptedInputTest, AcceptsEveryKindOfLine) {
     EXPECT_NO_THROW(ScriptedInput::Parse(
@@ -69,7 +71,9 @@ TEST_F(ScriptedInputOnTheGame, PressesNameButtonsOfEveryScreenHiddenOrNot) {
     EXPECT_NO_THROW(
         ScriptedInput::Parse("1 press PlayButton\n2 press Cube12\n3 press OurGameTile\n"
                              "4 press StoreCloseButton\n5 press ConsentYesButton\n"
-                             "6 press PopUpYesButton\n7 press RatingLaterButton\n8 press HomeTab\n")
+                             "6 press PopUpYesButton\n7 press RatingLaterButton\n8 press HomeTab\n"
+                             "9 press SignInNameField\n10 press SignInOkButton\n11 press SignInCancelButton\n"
+                             "12 press SharePostButton\n13 press ShareCancelButton\n")
             .CheckPresses(engine_.scene()));
 }
 
@@ -90,6 +94,17 @@ TEST_F(ScriptedInputOnTheGame, APressOfANameNoButtonHasIsRefusedNamingTheLine) {
 TEST_F(ScriptedInputOnTheGame, AKeyReachesTheGameUnderTheNameTheEngineGivesIt) {
     ScriptedInput::Parse("1 key Escape\n").Apply(1, engine_);
     EXPECT_TRUE(engine_.input.GetKeyDown("escape"));
+}
+
+TEST_F(ScriptedInputOnTheGame, TypedTextKeepsItsInnerSpacesAndComesInOrderWithTheKeys) {
+    ScriptedInput::Parse("1 type   Ann  Example \n1 key backspace\n1 type é\n").Apply(1, engine_);
+    const auto& edits = engine_.input.TextEdits();
+    ASSERT_EQ(edits.size(), 3u);
+    EXPECT_TRUE(edits[0].typed);
+    EXPECT_EQ(edits[0].value, "Ann  Example ");
+    EXPECT_FALSE(edits[1].typed);
+    EXPECT_EQ(edits[1].value, "backspace");
+    EXPECT_EQ(edits[2].value, "é");
 }
 
 }  // namespace

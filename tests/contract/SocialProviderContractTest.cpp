@@ -12,7 +12,8 @@
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
 #include "platform/faults/FaultySocialProvider.h"
-#include "platform/social/OfflineSocialProvider.h"
+#include "platform/social/EmbeddedSocialProvider.h"
+#include "platform/social/SocialDialogs.h"
 #include "platform/social/SocialProvider.h"
 
 namespace platform::social {
@@ -129,21 +130,37 @@ TEST_P(SocialProviderContract, GraphRequestsWithoutAUserFail) {
     }
 }
 
-std::unique_ptr<SocialProvider> Offline(engine::MainThreadQueue& queue, const std::filesystem::path&) {
-    return std::make_unique<OfflineSocialProvider>(queue);
+// A player who answers every dialog at once: signs in as one name and posts every share.
+std::shared_ptr<SocialDialogs> AnsweringPlayer() {
+    auto dialogs = std::make_shared<SocialDialogs>();
+    dialogs->SetSignInDialog([](const std::vector<std::string>&, SocialDialogs::SignInAnswered answered) {
+        answered({false, "Contract Player"});
+        return true;
+    });
+    dialogs->SetShareDialog([](const ShareLinkContent&, SocialDialogs::ShareAnswered answered) {
+        answered(true);
+        return true;
+    });
+    return dialogs;
+}
+
+std::unique_ptr<SocialProvider> Embedded(engine::MainThreadQueue& queue,
+                                         const std::filesystem::path& folder) {
+    return std::make_unique<EmbeddedSocialProvider>(
+        queue, EmbeddedSocialProvider::Options{folder, folder / "pictures", nullptr, AnsweringPlayer()});
 }
 
 // The fault wrapper with no faults set must not change a thing.
-std::unique_ptr<SocialProvider> OfflineInAFaultWrapper(engine::MainThreadQueue& queue,
-                                                       const std::filesystem::path& folder) {
-    return std::make_unique<FaultySocialProvider>(Offline(queue, folder),
+std::unique_ptr<SocialProvider> EmbeddedInAFaultWrapper(engine::MainThreadQueue& queue,
+                                                        const std::filesystem::path& folder) {
+    return std::make_unique<FaultySocialProvider>(Embedded(queue, folder),
                                                   FaultInjector::Make(queue, {}, "social provider"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Implementations, SocialProviderContract,
-    ::testing::Values(SocialImplementation{"Offline", Offline},
-                      SocialImplementation{"OfflineInAFaultWrapper", OfflineInAFaultWrapper}),
+    ::testing::Values(SocialImplementation{"Embedded", Embedded},
+                      SocialImplementation{"EmbeddedInAFaultWrapper", EmbeddedInAFaultWrapper}),
     [](const ::testing::TestParamInfo<SocialImplementation>& info) { return info.param.name; });
 
 }  // namespace

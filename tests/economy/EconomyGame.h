@@ -30,11 +30,14 @@ class EconomyGame {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
+    // `beforeFirstFrame` runs on the built scene before it starts.
     EconomyGame(const std::filesystem::path& dataDir, const app::GameConfig& config = {},
-                bool consentAnswered = true)
+                bool consentAnswered = true,
+                const std::function<void(engine::Engine&)>& beforeFirstFrame = nullptr)
         : engine_(Options(dataDir)) {
         if (consentAnswered) engine_.settings().SetInt("ConsentActive", 1);
         app::BuildGameScene(engine_, app::testing::WithoutAdverts(config), false);
+        if (beforeFirstFrame) beforeFirstFrame(engine_);
         engine_.Frame(kFrame, false);
     }
 

@@ -26,6 +26,10 @@ constexpr double kPhaseSnap = 1e-6;
 // How long a headless frame waits for replies still being worked on before it goes on without them.
 constexpr std::chrono::milliseconds kReplyWait{2000};
 
+bool RepeatsWhileHeld(SDL_Keycode key) {
+    return key == SDLK_BACKSPACE || key == SDLK_DELETE || key == SDLK_LEFT || key == SDLK_RIGHT;
+}
+
 }  // namespace
 
 Engine::Engine(EngineOptions options)
@@ -102,6 +106,15 @@ bool Engine::PollEvents() {
     auto touchToScreen = [&](float x, float y) {
         return render.OutputToScreen({x * render.OutputWidth(), y * render.OutputHeight()});
     };
+    // Phones show their keyboard only while text input is on, so it is on exactly while a field has focus.
+    const bool typing = ui_->Focused() != nullptr;
+    if (typing != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        if (typing) {
+            SDL_StartTextInput();
+        } else {
+            SDL_StopTextInput();
+        }
+    }
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
             case SDL_QUIT:
@@ -126,7 +139,12 @@ bool Engine::PollEvents() {
                 input.PushPointerUp(touchToScreen(event.tfinger.x, event.tfinger.y));
                 break;
             case SDL_KEYDOWN:
-                if (!event.key.repeat) input.PushKeyDown(KeyName(event.key.keysym.sym));
+                // A held key acts once, except the keys that edit text, which repeat as people expect.
+                if (!event.key.repeat || RepeatsWhileHeld(event.key.keysym.sym))
+                    input.PushKeyDown(KeyName(event.key.keysym.sym));
+                break;
+            case SDL_TEXTINPUT:
+                input.PushText(event.text.text);
                 break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {

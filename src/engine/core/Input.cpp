@@ -16,7 +16,14 @@ void Input::PushPointerUp(Vec2 screen) {
 
 void Input::PushPointerMove(Vec2 screen) { position_ = screen; }
 
-void Input::PushKeyDown(const std::string& key) { keysThisFrame_.insert(key); }
+void Input::PushKeyDown(const std::string& key) {
+    keysThisFrame_.insert(key);
+    edits_.push_back({false, key});
+}
+
+void Input::PushText(const std::string& text) {
+    if (!text.empty()) edits_.push_back({true, text});
+}
 
 void Input::PushTap(Vec2 screen) {
     PushPointerDown(screen);
@@ -28,6 +35,7 @@ void Input::EndFrame() {
     releasedThisFrame_ = false;
     events_.clear();
     keysThisFrame_.clear();
+    edits_.clear();
     const auto releases = std::move(releasesNextFrame_);
     releasesNextFrame_.clear();
     for (Vec2 at : releases) PushPointerUp(at);

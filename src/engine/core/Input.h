@@ -18,6 +18,8 @@ public:
     void PushPointerUp(Vec2 screen);
     void PushPointerMove(Vec2 screen);
     void PushKeyDown(const std::string& key);
+    // Text typed (UTF-8), as SDL's text input or a script hands it over.
+    void PushText(const std::string& text);
     // A person's tap: pressed in this frame, released in the next one.
     void PushTap(Vec2 screen);
 
@@ -34,6 +36,14 @@ public:
     };
     const std::vector<PointerEvent>& PointerEvents() const { return events_; }
 
+    // This frame's typing, in order, for the focused text field: text typed, or a key pressed (held
+    // editing keys repeat).
+    struct TextEdit {
+        bool typed;
+        std::string value;
+    };
+    const std::vector<TextEdit>& TextEdits() const { return edits_; }
+
     // Called by the engine at the end of a frame: the next frame starts with no new presses.
     void EndFrame();
 
@@ -44,6 +54,7 @@ private:
     std::vector<PointerEvent> events_;
     std::vector<Vec2> releasesNextFrame_;
     std::unordered_set<std::string> keysThisFrame_;
+    std::vector<TextEdit> edits_;
 };
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TextField.h"
 
 namespace engine {
 
@@ -30,6 +31,14 @@ const Canvas* RootCanvasOf(const GameObject& object) {
 }  // namespace
 
 UiSystem::UiSystem(Engine& engine) : engine_(&engine) {}
+
+void UiSystem::SetFocus(TextField* field) { focused_ = field ? &field->gameObject() : nullptr; }
+
+TextField* UiSystem::Focused() const {
+    GameObject* object = focused_.Get();
+    if (!object || !object->ActiveInHierarchy()) return nullptr;
+    return object->GetComponent<TextField>();
+}
 
 void UiSystem::Register(Canvas& canvas) { canvases_.push_back(&canvas); }
 

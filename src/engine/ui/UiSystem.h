@@ -14,6 +14,7 @@ class Engine;
 class Input;
 class RectTransform;
 class RenderSystem;
+class TextField;
 
 // Lays out, draws and hit-tests the canvases. Elements are the active objects below a Canvas, in
 // hierarchy order (a parent draws before its children, siblings in order), so the last drawn is the
@@ -45,6 +46,10 @@ public:
     // Output pixels per reference unit.
     float ScaleOf(const Canvas& canvas) const;
 
+    // The text field that takes typing; none when null. One at a time: focusing one lets the other go.
+    void SetFocus(TextField* field);
+    TextField* Focused() const;
+
     void Register(Canvas& canvas);
     void Unregister(Canvas& canvas);
 
@@ -74,6 +79,7 @@ private:
     Engine* engine_;
     std::vector<Canvas*> canvases_;
     ObjectRef armed_;
+    ObjectRef focused_;
 };
 
 }  // namespace engine

@@ -5,7 +5,8 @@
 #include <optional>
 
 #include "platform/ServiceAwait.h"
-#include "platform/social/OfflineSocialProvider.h"
+#include "platform/TempDir.h"
+#include "platform/social/EmbeddedSocialProvider.h"
 
 namespace platform {
 namespace {
@@ -14,9 +15,22 @@ using namespace social;
 
 class FaultySocialProviderTest : public ::testing::Test {
 protected:
-    std::unique_ptr<SocialProvider> Faulty(FaultSettings faults) {
-        return std::make_unique<FaultySocialProvider>(std::make_unique<OfflineSocialProvider>(queue),
+    // Over the embedded provider; with `dialogs` absent its sign-in fails for want of a dialog.
+    std::unique_ptr<SocialProvider> Faulty(FaultSettings faults,
+                                           std::shared_ptr<SocialDialogs> dialogs = nullptr) {
+        auto inner = std::make_unique<EmbeddedSocialProvider>(
+            queue, EmbeddedSocialProvider::Options{dir.Path(), dir.Path() / "pictures", nullptr,
+                                                   std::move(dialogs)});
+        return std::make_unique<FaultySocialProvider>(std::move(inner),
                                                       FaultInjector::Make(queue, faults, "social provider"));
+    }
+    static std::shared_ptr<SocialDialogs> SignsInAsAnn() {
+        auto dialogs = std::make_shared<SocialDialogs>();
+        dialogs->SetSignInDialog([](const std::vector<std::string>&, SocialDialogs::SignInAnswered answered) {
+            answered({false, "Ann"});
+            return true;
+        });
+        return dialogs;
     }
     template <class Result, class Start>
     Result Reply(Start start) {
@@ -39,6 +53,7 @@ protected:
     }
 
     engine::MainThreadQueue queue;
+    testing::TempDir dir;
 };
 
 TEST_F(FaultySocialProviderTest, TheNetworkCallsFailWithTheInjectorsMessageAndTheClientStateIsLeftAlone) {
@@ -50,9 +65,9 @@ TEST_F(FaultySocialProviderTest, TheNetworkCallsFailWithTheInjectorsMessageAndTh
     testing::PumpUntil(queue, [&] { return started; });
     EXPECT_TRUE(started) << "starting the client is not a call to the network";
 
-    auto losing = Faulty({0, 0.0, 1.0, 0});
+    auto losing = Faulty({0, 0.0, 1.0, 0}, SignsInAsAnn());
     EXPECT_EQ(Errors(*losing), std::vector<std::string>(3, FaultInjector::kLostReplyMessage));
-    EXPECT_FALSE(losing->IsLoggedIn());
+    EXPECT_FALSE(losing->IsLoggedIn()) << "the sign-in went through, but its token never arrived";
 }
 
 TEST_F(FaultySocialProviderTest, LatencyHoldsEveryReplyBack) {
@@ -60,8 +75,7 @@ TEST_F(FaultySocialProviderTest, LatencyHoldsEveryReplyBack) {
     const auto start = std::chrono::steady_clock::now();
     const auto errors = Errors(*slow);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3 * 250));
-    EXPECT_EQ(errors[0], OfflineSocialProvider::kSignInUnavailable)
-        << "the provider's own answer comes through";
+    EXPECT_EQ(errors[0], EmbeddedSocialProvider::kNoDialog) << "the provider's own answer comes through";
 }
 
 }  // namespace

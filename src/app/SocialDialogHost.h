@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Behaviour.h"
+#include "platform/social/SocialDialogs.h"
+
+namespace panels {
+class SharePanel;
+class SignInPanel;
+}  // namespace panels
+
+namespace app {
+
+// Lets the social provider ask the player through the game's panels: attaches the sign-in and share
+// panels to the provider's dialogs when the scene comes alive, and takes them away when it goes, so the
+// provider never asks a panel that no longer exists.
+class SocialDialogHost : public engine::Cloneable<SocialDialogHost, engine::Behaviour> {
+public:
+    std::shared_ptr<platform::social::SocialDialogs> dialogs;
+    panels::SignInPanel* signIn = nullptr;
+    panels::SharePanel* share = nullptr;
+
+    void Awake() override;
+    void OnDestroy() override;
+};
+
+}  // namespace app
