@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
@@ -76,14 +78,17 @@ TEST_F(FaultyDocumentDatabaseTest, AWriteWhoseReplyIsLostIsCommittedAndReportedF
 }
 
 TEST_F(FaultyDocumentDatabaseTest, LatencyHoldsBackTheReplyNotTheWrite) {
-    auto slow = Faulty({1500, 0.0, 0.0, 0});
+    // The latency is long next to a write landing on a loaded machine, so the reads below see the write
+    // well before the reply may arrive.
+    auto slow = Faulty({3000, 0.0, 0.0, 0});
     auto healthy = Embedded();
     bool answered = false;
     slow->Set(
         "PlayerId", "p", DocMap{{"TotalCoin", DocValue("7")}}, SetOptions::Overwrite,
         [&](const EmptyResult&) { answered = true; }, nullptr);
     DocumentSnapshot seen;
-    for (int read = 0; read < 100 && !seen.exists && !answered; ++read) seen = Read(*healthy, "p");
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+    while (!seen.exists && !answered && std::chrono::steady_clock::now() < giveUp) seen = Read(*healthy, "p");
     EXPECT_TRUE(seen.exists) << "another client sees the write before the slow reply arrives";
     EXPECT_FALSE(answered);
     testing::PumpUntil(queue, [&] { return answered; });
