@@ -53,6 +53,13 @@ int Run(int argc, char** argv) {
     leaderboard->add_option("STATISTIC", statistic)->required();
     leaderboard->add_option("--top", top, "number of rows (default 10)")->check(CLI::Range(1, 1000000));
 
+    int seedCount = 0;
+    std::uint64_t seed = 1;
+    CLI::App* seedPlayers = backend->add_subcommand(
+        "seed-players", "make N players with names, pictures, statistics and documents, for a full board");
+    seedPlayers->add_option("N", seedCount, "how many players")->required()->check(CLI::Range(1, 100000));
+    seedPlayers->add_option("--seed", seed, "the same seed makes the same players (default 1)");
+
     CLI::App* check = app.add_subcommand(
         "check", "report the state of each store file (ok, damaged, missing); status 1 when one is damaged");
     CLI::App* repair = app.add_subcommand(
@@ -77,6 +84,7 @@ int Run(int argc, char** argv) {
     if (*docDelete) return tool.DocDelete(collection, id);
     if (*players) return tool.BackendPlayers(limit);
     if (*leaderboard) return tool.BackendLeaderboard(statistic, top);
+    if (*seedPlayers) return tool.BackendSeedPlayers(seedCount, seed);
     return admin::kExitBadArguments;
 }
 

@@ -125,6 +125,15 @@ bool Engine::PollEvents() {
             case SDL_FINGERUP:
                 input.PushPointerUp(touchToScreen(event.tfinger.x, event.tfinger.y));
                 break;
+            case SDL_FINGERMOTION:
+                input.PushPointerMove(touchToScreen(event.tfinger.x, event.tfinger.y));
+                break;
+            case SDL_MOUSEWHEEL: {
+                const int turned =
+                    event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+                input.PushWheel(static_cast<float>(turned));
+                break;
+            }
             case SDL_KEYDOWN:
                 if (!event.key.repeat) input.PushKeyDown(KeyName(event.key.keysym.sym));
                 break;
