@@ -63,26 +63,26 @@ engine::GameObject& BuildRowTemplate(engine::Engine& engine, UiKit& ui) {
     marker.color = {1.0f, 1.0f, 1.0f, 0.55f};
     entry.you = &marker.gameObject();
     entry.you->SetActive(false);
-    entry.userPositionText = &RowLabel(ui, "RowRank", row, {kLeft, {50.0f, 0.0f}, {70.0f, 60.0f}}, "0", 40,
+    entry.userPositionText = &RowLabel(ui, "RowRank", row, {kLeft, {42.0f, 0.0f}, {64.0f, 60.0f}}, "0", 40,
                                        engine::TextAnchor::MiddleCenter);
-    auto& picture = ui.Image("RowPicture", row, {kLeft, {140.0f, 0.0f}, {84.0f, 84.0f}}, "avatar_default");
+    auto& picture = ui.Image("RowPicture", row, {kLeft, {118.0f, 0.0f}, {80.0f, 80.0f}}, "avatar_default");
     entry.userPictureImage = &picture;
-    entry.userNameText = &RowLabel(ui, "RowName", row, {kLeft, {285.0f, 0.0f}, {180.0f, 60.0f}}, "", 36,
+    entry.userNameText = &RowLabel(ui, "RowName", row, {kLeft, {248.0f, 0.0f}, {160.0f, 60.0f}}, "", 36,
                                    engine::TextAnchor::MiddleLeft);
-    engine::GameObject& coin = ui.Node("RowCoin", row, {kLeft, {440.0f, 0.0f}, {120.0f, 60.0f}});
+    engine::GameObject& coin = ui.Node("RowCoin", row, {kLeft, {400.0f, 0.0f}, {140.0f, 60.0f}});
     ui.Image("RowCoinIcon", coin, {kLeft, {18.0f, 0.0f}, {40.0f, 40.0f}}, "icon_coin");
     entry.Coin = &coin;
-    entry.coins = &RowLabel(ui, "RowCoins", coin, {kLeft, {78.0f, 0.0f}, {80.0f, 50.0f}}, "0", 32,
+    entry.coins = &RowLabel(ui, "RowCoins", coin, {kLeft, {88.0f, 0.0f}, {100.0f, 50.0f}}, "0", 32,
                             engine::TextAnchor::MiddleLeft);
-    engine::GameObject& time = ui.Node("RowTimes", row, {kLeft, {440.0f, 0.0f}, {120.0f, 60.0f}});
+    engine::GameObject& time = ui.Node("RowTimes", row, {kLeft, {400.0f, 0.0f}, {140.0f, 60.0f}});
     ui.Image("RowTimeIcon", time, {kLeft, {18.0f, 0.0f}, {40.0f, 40.0f}}, "icon_clock");
     entry.Times = &time;
-    entry.Time = &RowLabel(ui, "RowTime", time, {kLeft, {78.0f, 0.0f}, {80.0f, 50.0f}}, "", 28,
+    entry.Time = &RowLabel(ui, "RowTime", time, {kLeft, {88.0f, 0.0f}, {100.0f, 50.0f}}, "", 28,
                            engine::TextAnchor::MiddleLeft);
     entry.Times->SetActive(false);
-    engine::GameObject& best = ui.Node("RowBest", row, {kLeft, {550.0f, 0.0f}, {90.0f, 60.0f}});
+    engine::GameObject& best = ui.Node("RowBest", row, {kLeft, {528.0f, 0.0f}, {116.0f, 60.0f}});
     ui.Image("RowBestIcon", best, {kLeft, {16.0f, 0.0f}, {36.0f, 36.0f}}, "icon_trophy");
-    entry.PlayerLevel = &RowLabel(ui, "RowLevel", best, {kLeft, {62.0f, 0.0f}, {56.0f, 50.0f}}, "0", 32,
+    entry.PlayerLevel = &RowLabel(ui, "RowLevel", best, {kLeft, {74.0f, 0.0f}, {76.0f, 50.0f}}, "0", 32,
                                   engine::TextAnchor::MiddleLeft);
     return row;
 }
