@@ -95,23 +95,7 @@ void LeaderBoard::GetLeaderboardCallback(const platform::backend::GetLeaderboard
         LeaderBoardEntry& row = AddRow(rows_++);
         row.SetUserPosition(entry.Position + 1);
         if (!ownId.empty() && entry.Profile.PlayerId == ownId) {
-            if (db && globals) {
-                const PositionReward::Amounts amounts{globals->position1, globals->position2,
-                                                      globals->position3, globals->position4to50};
-                Reward().Run(
-                    today ? today() : PositionReward::LocalToday(), entry.Position, amounts,
-                    globals->session.DocumentId(),
-                    [this, alive = alive_.Watch()](const PositionReward::Result& reward) {
-                        if (!alive()) return;
-                        if (reward.outcome == PositionReward::Outcome::Paid) {
-                            engine::LogInfo("the month's leaderboard reward paid " +
-                                            std::to_string(reward.change.after - reward.change.before) +
-                                            " coins");
-                            if (coinsChanged) coinsChanged();
-                        }
-                        if (rewardDone) rewardDone(reward);
-                    });
-            }
+            PayOwnRow(entry.Position);
             row.SetUserName(FirstWord(entry.DisplayName));
             FillValues(row, economy::PlayerSession::DocumentIdFor(entry.DisplayName, entry.PlayFabId));
             LoadPicture(row, entry.Profile.AvatarUrl, true);
@@ -125,6 +109,26 @@ void LeaderBoard::GetLeaderboardCallback(const platform::backend::GetLeaderboard
             FillValues(row, economy::PlayerSession::DocumentIdFor("", entry.PlayFabId));
         }
     }
+}
+
+void LeaderBoard::PayOwnRow(int position) {
+    const GlobalValues* globals = GlobalValues::Instance();
+    if (!db || !globals) return;
+    const PositionReward::Amounts amounts{globals->position1, globals->position2, globals->position3,
+                                          globals->position4to50};
+    Reward().Run(
+        today ? today() : PositionReward::LocalToday(), position, amounts, globals->session.DocumentId(),
+        [this, alive = alive_.Watch()](const PositionReward::Result& reward) {
+            if (!alive()) return;
+            if (reward.outcome == PositionReward::Outcome::Paid) {
+                engine::LogInfo("the month's leaderboard reward paid " +
+                                std::to_string(reward.change.after - reward.change.before) + " coins");
+                if (coinsChanged) coinsChanged();
+            } else if (reward.outcome == PositionReward::Outcome::PaidBefore) {
+                engine::LogInfo("the month's leaderboard reward was paid before");
+            }
+            if (rewardDone) rewardDone(reward);
+        });
 }
 
 LeaderBoardEntry& LeaderBoard::AddRow(int index) {

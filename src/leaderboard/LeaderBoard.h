@@ -93,6 +93,8 @@ public:
 private:
     engine::Routine WaitForSignIn();
     LeaderBoardEntry& AddRow(int index);
+    // The month-end reward for the own row at `position`.
+    void PayOwnRow(int position);
     void FillValues(LeaderBoardEntry& row, const std::string& documentId);
     void LoadPicture(LeaderBoardEntry& row, const std::string& url, bool own);
     PositionReward& Reward();
