@@ -266,5 +266,19 @@ TEST_F(LeaderBoardTest, ADayThatIsNoPayoutDaySetsRewardedBack) {
     EXPECT_EQ(OwnCoins(game), before);
 }
 
+// Two switches before the first board's reply: only the board shown last fills the list.
+TEST_F(LeaderBoardTest, AReplyForAnEarlierSwitchIsDropped) {
+    EconomyGame game(dir.Path(), app::testing::WithoutAdverts(OnDay("2027-01-05")));
+    SignIn(game);
+    auto rows = Open(game, "LeaderboardButton", 5);
+    auto* board = game.Engine().scene().Find("Leaderboard")->GetComponent<LeaderBoard>();
+    board->NewClearLeaderboard(true);
+    board->NewClearLeaderboard(false);
+    game.RunFrames(60);
+    rows = Rows(game);
+    ASSERT_EQ(rows.size(), 5u);
+    for (LeaderBoardEntry* row : rows) EXPECT_TRUE(row->Times->ActiveSelf()) << row->userNameText->text;
+}
+
 }  // namespace
 }  // namespace leaderboard
