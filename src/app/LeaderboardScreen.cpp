@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask.h"
@@ -101,10 +102,20 @@ LeaderboardScreen BuildLeaderboardScreen(engine::Engine& engine, UiKit& ui, Serv
                    "icon_close", WithClick([&root] { root.SetActive(false); }));
 
     auto& board = root.AddComponent<leaderboard::LeaderBoard>();
-    ui.TextButton("TrophiesBoardButton", card, {kTop, {-140.0f, -140.0f}, {270.0f, 86.0f}}, "button_blue",
-                  "BEST", "icon_trophy", WithClick([&board] { board.NewClearLeaderboard(true); }));
-    ui.TextButton("FastShotBoardButton", card, {kTop, {140.0f, -140.0f}, {270.0f, 86.0f}}, "button_blue",
-                  "FASTEST", "icon_clock", WithClick([&board] { board.NewClearLeaderboard(false); }));
+    // The tab of the board shown is orange, the other blue.
+    auto& trophies = ui.TextButton("TrophiesBoardButton", card, {kTop, {-140.0f, -140.0f}, {270.0f, 86.0f}},
+                                   "button_orange", "BEST", "icon_trophy", nullptr);
+    auto& fastShot = ui.TextButton("FastShotBoardButton", card, {kTop, {140.0f, -140.0f}, {270.0f, 86.0f}},
+                                   "button_blue", "FASTEST", "icon_clock", nullptr);
+    const auto show = [&board, trophiesFace = trophies.gameObject().GetComponent<engine::Image>(),
+                       fastShotFace = fastShot.gameObject().GetComponent<engine::Image>(),
+                       &render = engine.render()](bool first) {
+        trophiesFace->sprite = render.LoadSprite(first ? "button_orange" : "button_blue");
+        fastShotFace->sprite = render.LoadSprite(first ? "button_blue" : "button_orange");
+        board.NewClearLeaderboard(first);
+    };
+    trophies.onClick = WithClick([show] { show(true); });
+    fastShot.onClick = WithClick([show] { show(false); });
 
     // The frame the list is seen through: it takes the drags and the wheel and clips the rows.
     auto& frame = ui.Image("LeaderboardList", card, {kTop, {0.0f, -615.0f}, {kListWidth + 20.0f, 830.0f}},

@@ -1,6 +1,7 @@
 #include "leaderboard/LeaderBoardEntry.h"
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/GameObject.h"
