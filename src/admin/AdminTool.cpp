@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "admin/PlayerFieldTypes.h"
+#include "admin/PlayerSeeder.h"
 #include "platform/backend/BackendDatabase.h"
 #include "platform/backend/BackendServer.h"
 #include "platform/docdb/DocumentStore.h"
@@ -169,6 +170,16 @@ int AdminTool::BackendLeaderboard(const std::string& statistic, int top) {
                             {"StatValue", row.value}});
         }
         out_ << list.dump(2) << '\n';
+        return kExitOk;
+    });
+}
+
+int AdminTool::BackendSeedPlayers(int count, std::uint64_t seed) {
+    return Guarded([&] {
+        const PlayerSeeder::Summary summary = PlayerSeeder(dataDir_, seed).Seed(count);
+        out_ << nlohmann::json{{"players", summary.players}, {"created", summary.created}, {"seed", seed}}
+                    .dump(2)
+             << '\n';
         return kExitOk;
     });
 }

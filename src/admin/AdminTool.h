@@ -28,6 +28,8 @@ public:
     int DocDelete(const std::string& collection, const std::string& id);
     int BackendPlayers(std::int64_t limit);
     int BackendLeaderboard(const std::string& statistic, int top);
+    // Makes `count` made-up players with pictures, statistics and documents (PlayerSeeder).
+    int BackendSeedPlayers(int count, std::uint64_t seed);
 
 private:
     template <class Body>

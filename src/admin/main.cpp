@@ -1,4 +1,5 @@
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -53,6 +54,21 @@ int Run(int argc, char** argv) {
     leaderboard->add_option("STATISTIC", statistic)->required();
     leaderboard->add_option("--top", top, "number of rows (default 10)")->check(CLI::Range(1, 1000000));
 
+    int seedCount = 0;
+    CLI::App* seedPlayers = backend->add_subcommand(
+        "seed-players", "make N players with names, pictures, statistics and documents, for a full board");
+    seedPlayers->add_option("N", seedCount, "how many players")->required()->check(CLI::Range(1, 100000));
+    // Read as text: CLI11 would take "-1" as the largest seed and clamp one past it.
+    std::string seedText = "1";
+    seedPlayers->add_option("--seed", seedText, "the same seed makes the same players (default 1)")
+        ->check([](const std::string& text) {
+            std::uint64_t value = 0;
+            const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+            const bool whole = !text.empty() && problem == std::errc{} && end == text.data() + text.size();
+            return whole ? std::string{}
+                         : "'" + text + "' is not a whole number from 0 to 18446744073709551615";
+        });
+
     CLI::App* check = app.add_subcommand(
         "check", "report the state of each store file (ok, damaged, missing); status 1 when one is damaged");
     CLI::App* repair = app.add_subcommand(
@@ -77,6 +93,11 @@ int Run(int argc, char** argv) {
     if (*docDelete) return tool.DocDelete(collection, id);
     if (*players) return tool.BackendPlayers(limit);
     if (*leaderboard) return tool.BackendLeaderboard(statistic, top);
+    if (*seedPlayers) {
+        std::uint64_t seed = 0;
+        std::from_chars(seedText.data(), seedText.data() + seedText.size(), seed);
+        return tool.BackendSeedPlayers(seedCount, seed);
+    }
     return admin::kExitBadArguments;
 }
 

@@ -50,7 +50,8 @@ std::optional<int> CommandLine::Parse(int argc, char** argv) {
     cli.add_option("--frames", frames, "stop after N frames")->check(CLI::Range(1LL, 1LL << 40));
     cli.add_option("--input", inputFile,
                    "scripted input: lines 'FRAME tap X Y' (0..1, top-left origin), 'FRAME press NAME', "
-                   "'FRAME key NAME', 'FRAME screenshot FILE.png'")
+                   "'FRAME key NAME', 'FRAME scroll X Y DY', 'FRAME drag X0 Y0 X1 Y1 FRAMES', "
+                   "'FRAME screenshot FILE.png'")
         ->check(CLI::ExistingFile);
     cli.add_option("--screenshot", screenshotFile, "write the last frame as PNG before exiting")
         ->check([](const std::string& path) { return IsScreenshotFile(path) ? "" : kScreenshotFileRule; });

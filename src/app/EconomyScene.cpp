@@ -1,5 +1,6 @@
 #include <string>
 
+#include "app/LeaderboardScreen.h"
 #include "app/SceneParts.h"
 #include "app/ScreenStyle.h"
 #include "app/Services.h"
@@ -167,6 +168,12 @@ void BuildEconomy(engine::Engine& engine, const Controllers& controllers, const 
                        });
         assets.OurGameTile = &BuildPromotionTile(ui, menu, *services);
         BuildSignInControls(ui, menu, auth);
+        const LeaderboardScreen board = BuildLeaderboardScreen(engine, ui, *services, auth, config);
+        ui.RoundButton("LeaderboardButton", menu, {{0.0f, 0.0f}, {90.0f, 170.0f}, {120.0f, 120.0f}},
+                       "icon_leaderboard", [boardRoot = board.root] {
+                           game::PlayButtonClick();
+                           boardRoot->SetActive(true);
+                       });
     }
 
     game::ScoreManager& score = *controllers.scoreManager;

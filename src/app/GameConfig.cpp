@@ -21,7 +21,8 @@ constexpr std::string_view kKeys[] = {
     "privacyPolicyUrl", "storeAppPagePrefix", "packageId",    "playerrealive", "adsreward",
     "titleId",          "defaultAvatarUrl",   "inDev",        "services",      "backendFaults",
     "documentFaults",   "accountFaults",      "socialFaults", "adFaults",      "downloadFaults",
-    "adServerUrl"};
+    "adServerUrl",      "position1",          "position2",    "position3",     "position4to50",
+    "localDate"};
 
 template <class T>
 void Read(const nlohmann::json& json, const char* key, T& into, const std::string& path) {
@@ -105,6 +106,18 @@ GameConfig GameConfig::Parse(const std::string& text, const std::string& path) {
     Read(json, "packageId", config.packageId, path);
     ReadCount(json, "playerrealive", config.playerrealive, path);
     ReadCount(json, "adsreward", config.adsreward, path);
+    ReadCount(json, "position1", config.position1, path);
+    ReadCount(json, "position2", config.position2, path);
+    ReadCount(json, "position3", config.position3, path);
+    ReadCount(json, "position4to50", config.position4to50, path);
+    Read(json, "localDate", config.localDate, path);
+    if (!config.localDate.empty()) {
+        try {
+            ParseDate(config.localDate);
+        } catch (const std::invalid_argument& e) {
+            throw std::runtime_error("config " + path + ": 'localDate' " + e.what());
+        }
+    }
     Read(json, "titleId", config.titleId, path);
     Read(json, "defaultAvatarUrl", config.defaultAvatarUrl, path);
     Read(json, "inDev", config.inDev, path);
@@ -120,6 +133,31 @@ GameConfig GameConfig::Parse(const std::string& text, const std::string& path) {
     ReadFaults(json, "adFaults", config.adFaults, path);
     ReadFaults(json, "downloadFaults", config.downloadFaults, path);
     return config;
+}
+
+std::tm GameConfig::ParseDate(const std::string& date) {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    char dash1 = 0;
+    char dash2 = 0;
+    std::istringstream in(date);
+    std::string rest;
+    if (date.size() != 10 || !(in >> year >> dash1 >> month >> dash2 >> day) || dash1 != '-' ||
+        dash2 != '-' || (in >> rest))
+        throw std::invalid_argument("must be a date written YYYY-MM-DD, not '" + date + "'");
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = 12;
+    tm.tm_isdst = -1;
+    std::tm normal = tm;
+    // mktime moves a day past its month's end into the next month: such a date is no date.
+    if (year < 1970 || year > 9999 || month < 1 || month > 12 || day < 1 || std::mktime(&normal) == -1 ||
+        normal.tm_mday != day || normal.tm_mon != month - 1)
+        throw std::invalid_argument("'" + date + "' is no day of the calendar");
+    return normal;
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <string>
 
 #include "platform/faults/FaultSettings.h"
@@ -15,6 +16,14 @@ struct GameConfig {
     std::string packageId = "com.pillarhop.game";
     int playerrealive = 10;
     int adsreward = 50;
+    // Coins the leaderboard pays at the month's end for ranks 1, 2, 3 and 4 to 50.
+    int position1 = 1000;
+    int position2 = 500;
+    int position3 = 250;
+    int position4to50 = 100;
+    // The device's local date as "YYYY-MM-DD", for runs that must fall on a given day (the month-end
+    // reward); empty: the clock's.
+    std::string localDate;
 
     // The game backend's title id, sent with every sign-in.
     std::string titleId = "PILLARHOP";
@@ -41,6 +50,8 @@ struct GameConfig {
     static GameConfig Load(const std::string& path);
     // `text` is the file's content; `path` names it in messages.
     static GameConfig Parse(const std::string& text, const std::string& path);
+    // `date` as "YYYY-MM-DD", a real day of the calendar; throws std::invalid_argument otherwise.
+    static std::tm ParseDate(const std::string& date);
 };
 
 }  // namespace app

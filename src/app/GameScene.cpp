@@ -26,6 +26,10 @@ void BuildGlobals(engine::Engine& engine, const GameConfig& config) {
     auto& globals = engine.scene().CreateObject("GlobalValues").AddComponent<economy::GlobalValues>();
     globals.playerrealive = config.playerrealive;
     globals.adsreward = config.adsreward;
+    globals.position1 = config.position1;
+    globals.position2 = config.position2;
+    globals.position3 = config.position3;
+    globals.position4to50 = config.position4to50;
     globals.Privacypolicy = config.privacyPolicyUrl;
 }
 

@@ -17,13 +17,55 @@ namespace app {
 
 namespace {
 
+engine::Vec2 ReadPoint(std::istringstream& in, const std::string& verb) {
+    float x = -1.0f;
+    float y = -1.0f;
+    if (!(in >> x >> y) || x < 0.0f || x > 1.0f || y < 0.0f || y > 1.0f)
+        throw std::invalid_argument(verb + " needs X and Y between 0 and 1");
+    return {x, y};
+}
+
+int ReadWhole(std::istringstream& in, const std::string& what) {
+    std::string word;
+    if (!(in >> word)) throw std::invalid_argument(what);
+    std::size_t used = 0;
+    int value = 0;
+    try {
+        value = std::stoi(word, &used);
+    } catch (const std::logic_error&) {
+        throw std::invalid_argument(what);
+    }
+    if (used != word.size()) throw std::invalid_argument(what);
+    return value;
+}
+
+// A drag, one step per frame from its first: pressed, moved along, released at the end.
+std::vector<std::pair<long long, ScriptedInput::Action>> ParseDrag(std::istringstream& in, long long frame) {
+    using Pointer = ScriptedInput::Pointer;
+    const engine::Vec2 from = ReadPoint(in, "drag");
+    const engine::Vec2 to = ReadPoint(in, "drag");
+    const std::string rule =
+        "drag needs a number of frames from 1 to " + std::to_string(ScriptedInput::kLongestDrag);
+    const int frames = ReadWhole(in, rule);
+    if (frames < 1 || frames > ScriptedInput::kLongestDrag) throw std::invalid_argument(rule);
+    std::vector<std::pair<long long, ScriptedInput::Action>> steps;
+    steps.emplace_back(frame, Pointer{from, Pointer::Phase::Down});
+    for (int k = 1; k <= frames; ++k) {
+        const float t = static_cast<float>(k) / static_cast<float>(frames);
+        const engine::Vec2 at{engine::LerpUnclamped(from.x, to.x, t), engine::LerpUnclamped(from.y, to.y, t)};
+        steps.emplace_back(frame + k, Pointer{at, k == frames ? Pointer::Phase::Up : Pointer::Phase::Move});
+    }
+    return steps;
+}
+
 ScriptedInput::Action ParseAction(std::istringstream& in, const std::string& verb) {
-    if (verb == "tap") {
-        float x = -1.0f;
-        float y = -1.0f;
-        if (!(in >> x >> y) || x < 0.0f || x > 1.0f || y < 0.0f || y > 1.0f)
-            throw std::invalid_argument("tap needs X and Y between 0 and 1");
-        return ScriptedInput::Tap{{x, y}};
+    if (verb == "tap") return ScriptedInput::Tap{ReadPoint(in, verb)};
+    if (verb == "scroll") {
+        const engine::Vec2 at = ReadPoint(in, verb);
+        const std::string rule = "scroll needs DY, a whole number of notches from -100 to 100 other than 0";
+        const int notches = ReadWhole(in, rule);
+        if (notches == 0 || notches < -100 || notches > 100) throw std::invalid_argument(rule);
+        return ScriptedInput::Wheel{at, notches};
     }
     if (verb == "type") {
         std::string text;
@@ -85,10 +127,15 @@ ScriptedInput ScriptedInput::Parse(const std::string& text) {
                 throw std::invalid_argument("frame must be a number from 1");
             std::string verb;
             if (!(in >> verb)) throw std::invalid_argument("missing action");
-            Action action = ParseAction(in, verb);
+            std::vector<std::pair<long long, Action>> steps;
+            if (verb == "drag") {
+                steps = ParseDrag(in, frame);
+            } else {
+                steps.emplace_back(frame, ParseAction(in, verb));
+            }
             std::string extra;
             if (in >> extra) throw std::invalid_argument("unexpected '" + extra + "'");
-            script.steps_.emplace(frame, Step{number, std::move(action)});
+            for (auto& [at, action] : steps) script.steps_.emplace(at, Step{number, std::move(action)});
         } catch (const std::logic_error& e) {
             throw std::runtime_error("input line " + std::to_string(number) + ": " + e.what() + ": " + line);
         }
@@ -112,13 +159,24 @@ void ScriptedInput::CheckPresses(const engine::Scene& scene) const {
 std::vector<std::string> ScriptedInput::Apply(long long frame, engine::Engine& engine) const {
     std::vector<std::string> screenshots;
     const auto [begin, end] = steps_.equal_range(frame);
+    // A point of the whole frame, bars included, reaches the game as a touch there would.
+    const engine::RenderSystem& render = engine.render();
+    const auto screen = [&render](engine::Vec2 at) {
+        return render.OutputToScreen({at.x * static_cast<float>(render.OutputWidth()),
+                                      at.y * static_cast<float>(render.OutputHeight())});
+    };
     for (auto it = begin; it != end; ++it) {
         const Action& action = it->second.action;
         if (const auto* tap = std::get_if<Tap>(&action)) {
-            // A point of the whole frame, bars included, reaches the game as a touch there would.
-            const engine::RenderSystem& render = engine.render();
-            TapScreen(engine, render.OutputToScreen({tap->at.x * static_cast<float>(render.OutputWidth()),
-                                                     tap->at.y * static_cast<float>(render.OutputHeight())}));
+            TapScreen(engine, screen(tap->at));
+        } else if (const auto* wheel = std::get_if<Wheel>(&action)) {
+            engine.input.PushPointerMove(screen(wheel->at));
+            engine.input.PushWheel(static_cast<float>(wheel->notches));
+        } else if (const auto* pointer = std::get_if<Pointer>(&action)) {
+            const engine::Vec2 at = screen(pointer->at);
+            engine.input.PushPointerMove(at);
+            if (pointer->phase == Pointer::Phase::Down) engine.input.PushPointerDown(at);
+            if (pointer->phase == Pointer::Phase::Up) engine.input.PushPointerUp(at);
         } else if (const auto* press = std::get_if<Press>(&action)) {
             if (!TapObject(engine, press->name))
                 engine::LogWarning("input frame " + std::to_string(frame) + ": no active object named " +

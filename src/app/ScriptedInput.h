@@ -21,6 +21,10 @@ namespace app {
 //                            or one that holds a button
 //   FRAME key NAME           a key press (an SDL key name, e.g. escape, space, a, backspace)
 //   FRAME type TEXT          TEXT (the rest of the line, spaces inside kept) typed into the focused field
+//   FRAME scroll X Y DY      the mouse wheel turned DY notches (a whole number, not 0; positive away from
+//                            the player) with the pointer at X, Y
+//   FRAME drag X0 Y0 X1 Y1 N a press at X0, Y0 moved evenly to X1, Y1 over N frames (1 to 600) and
+//                            released there, on frame FRAME + N
 //   FRAME screenshot FILE    the frame is drawn and written as PNG (FILE ends in .png)
 // Blank lines and lines starting with # are skipped.
 class ScriptedInput {
@@ -40,7 +44,19 @@ public:
     struct Type {
         std::string text;
     };
-    using Action = std::variant<Tap, Press, Key, Screenshot, Type>;
+    struct Wheel {
+        engine::Vec2 at;
+        int notches;
+    };
+    // One frame of a drag: the pointer pressed, moved or released at a point.
+    struct Pointer {
+        enum class Phase { Down, Move, Up };
+        engine::Vec2 at;
+        Phase phase;
+    };
+    using Action = std::variant<Tap, Press, Key, Screenshot, Type, Wheel, Pointer>;
+
+    static constexpr int kLongestDrag = 600;
 
     // Throw std::runtime_error naming the line number of the first line they cannot read.
     static ScriptedInput Load(const std::string& path);

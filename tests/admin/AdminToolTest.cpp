@@ -4,7 +4,10 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "platform/TempDir.h"
@@ -141,12 +144,81 @@ TEST_F(AdminToolTest, BadArgumentsExitWithStatusTwo) {
         Dir() + "doc set PlayerId x '[1,2]'",
         Dir() + "doc set PlayerId '' '{}'",
         Dir() + "backend leaderboard Trophies --top 0",
+        Dir() + "backend seed-players 0",
+        Dir() + "backend seed-players many",
+        Dir() + "backend seed-players 5 --seed -1",
+        Dir() + "backend seed-players 5 --seed 18446744073709551616",
+        Dir() + "backend seed-players 5 --seed +3",
     };
     for (const auto& arguments : bad) {
         const AdminRun run = Admin(arguments + " 2>/dev/null");
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_TRUE(run.out.empty()) << arguments;
     }
+}
+
+// What a seed makes, without the ids the backend picks: each player's name, avatar file, statistics and
+// document, in board order.
+nlohmann::json SeededBoard(const std::string& dataDir) {
+    nlohmann::json board = nlohmann::json::array();
+    const auto top = nlohmann::json::parse(
+        Admin("--data-dir '" + dataDir + "' backend leaderboard Trophies --top 100").out);
+    const auto players = nlohmann::json::parse(Admin("--data-dir '" + dataDir + "' backend players").out);
+    for (const auto& row : top) {
+        const std::string id = row["PlayFabId"];
+        nlohmann::json entry = {{"name", row["DisplayName"]}};
+        for (const auto& player : players)
+            if (player["PlayFabId"] == id) {
+                entry["statistics"] = player["Statistics"];
+                entry["picture"] = std::filesystem::path(player["AvatarUrl"].get<std::string>()).filename();
+            }
+        const auto document =
+            nlohmann::json::parse(Admin("--data-dir '" + dataDir + "' doc get PlayerId '" +
+                                        row["DisplayName"].get<std::string>() + "_" + id + "'")
+                                      .out);
+        entry["coins"] = document["data"]["TotalCoin"];
+        entry["time"] = document["data"]["Time"];
+        entry["trophies"] = document["data"]["Trophies"];
+        board.push_back(entry);
+    }
+    return board;
+}
+
+TEST_F(AdminToolTest, SeedsPlayersForAFullBoardTheSameForTheSameSeed) {
+    const AdminRun seeded = Admin(Dir() + "backend seed-players 12 --seed 5");
+    ASSERT_EQ(seeded.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(seeded.out)["created"], 12);
+    const nlohmann::json board = SeededBoard(dir.Path().string());
+    ASSERT_EQ(board.size(), 12u);
+    std::set<std::string> names;
+    for (const auto& entry : board) {
+        names.insert(entry["name"].get<std::string>());
+        EXPECT_EQ(entry["statistics"]["Trophies"], entry["trophies"]) << entry;
+        EXPECT_TRUE(entry["statistics"].contains("FastShot")) << entry;
+        EXPECT_TRUE(entry["time"].is_string()) << entry;
+        EXPECT_TRUE(std::filesystem::exists(dir.Path() / "pictures" / entry["picture"].get<std::string>()))
+            << entry;
+    }
+    EXPECT_GT(names.size(), 6u) << "players have names of their own";
+
+    platform::testing::TempDir other;
+    ASSERT_EQ(Admin("--data-dir '" + other.Path().string() + "' backend seed-players 12 --seed 5").status, 0);
+    EXPECT_EQ(SeededBoard(other.Path().string()), board);
+    for (const auto& entry : board) {
+        const std::string picture = "pictures/" + entry["picture"].get<std::string>();
+        std::ifstream a(dir.Path() / picture, std::ios::binary);
+        std::ifstream b(other.Path() / picture, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}),
+                  std::string(std::istreambuf_iterator<char>(b), {}));
+    }
+
+    platform::testing::TempDir third;
+    ASSERT_EQ(Admin("--data-dir '" + third.Path().string() + "' backend seed-players 12 --seed 6").status, 0);
+    EXPECT_NE(SeededBoard(third.Path().string()), board);
+
+    const AdminRun again = Admin(Dir() + "backend seed-players 12 --seed 5");
+    EXPECT_EQ(nlohmann::json::parse(again.out)["created"], 0) << "seeding again adds no one";
+    EXPECT_EQ(SeededBoard(dir.Path().string()), board);
 }
 
 }  // namespace

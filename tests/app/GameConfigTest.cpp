@@ -89,7 +89,25 @@ INSTANTIATE_TEST_SUITE_P(
                       BadValue{R"({"adFaults": []})", "adFaults"},
                       BadValue{R"({"adsreward": 1e400})", "adsreward"},
                       BadValue{R"({"backendFaults": {"latencyMs": 1e999}})", "backendFaults.latencyMs"},
-                      BadValue{R"({"playerrealive": 9223372036854775808})", "playerrealive"}));
+                      BadValue{R"({"playerrealive": 9223372036854775808})", "playerrealive"},
+                      BadValue{R"({"position4to50": -1})", "position4to50"},
+                      BadValue{R"({"localDate": "2026-02-30"})", "localDate"},
+                      BadValue{R"({"localDate": "2026-13-01"})", "localDate"},
+                      BadValue{R"({"localDate": "31.12.2026"})", "localDate"},
+                      BadValue{R"({"localDate": "2026-12-31x"})", "localDate"},
+                      BadValue{R"({"localDate": 20261231})", "localDate"}));
+
+TEST_F(GameConfigTest, ReadsTheRewardsAndTheLocalDate) {
+    const GameConfig config =
+        GameConfig::Load(Write(R"({"position1": 900, "position4to50": 20, "localDate": "2024-02-29"})"));
+    EXPECT_EQ(config.position1, 900);
+    EXPECT_EQ(config.position2, GameConfig{}.position2);
+    EXPECT_EQ(config.position4to50, 20);
+    const std::tm day = GameConfig::ParseDate(config.localDate);
+    EXPECT_EQ(day.tm_year, 124);
+    EXPECT_EQ(day.tm_mon, 1);
+    EXPECT_EQ(day.tm_mday, 29);
+}
 
 }  // namespace
 }  // namespace app

@@ -70,6 +70,10 @@ num() { printf "fill black font '%s' font-size %d text %d,%d '%s'" "$FONT_FILE" 
 icon leaderboard "roundrectangle 12,50 36,84 4,4" "roundrectangle 36,36 60,84 4,4" "roundrectangle 60,58 84,84 4,4" \
     "stroke white stroke-width 3 stroke-linejoin round polygon 34,30 35,10 42,19 48,7 54,19 61,10 62,30" \
     "$(num 20 42 63 1)" "$(num 16 19 74 2)" "$(num 16 67 78 3)"
+# The fastest-shot board's time: a stopwatch face with its hands.
+icon clock "circle 48,52 48,20" "roundrectangle 40,8 56,18 3,3" \
+    "fill black circle 48,52 48,28" "stroke white stroke-width 6 stroke-linecap round line 48,52 48,34" \
+    "stroke white stroke-width 6 stroke-linecap round line 48,52 61,58"
 icon close "$(stroke_line 28 28 68 68 15)" "$(stroke_line 68 28 28 68 15)"
 icon share "circle 66,24 66,13" "circle 28,48 28,37" "circle 66,72 66,61" \
     "$(stroke_line 28 48 66 24 7)" "$(stroke_line 28 48 66 72 7)"

@@ -138,6 +138,15 @@ bool Engine::PollEvents() {
             case SDL_FINGERUP:
                 input.PushPointerUp(touchToScreen(event.tfinger.x, event.tfinger.y));
                 break;
+            case SDL_FINGERMOTION:
+                input.PushPointerMove(touchToScreen(event.tfinger.x, event.tfinger.y));
+                break;
+            case SDL_MOUSEWHEEL: {
+                const int turned =
+                    event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+                input.PushWheel(static_cast<float>(turned));
+                break;
+            }
             case SDL_KEYDOWN:
                 // A held key acts once, except the keys that edit text, which repeat as people expect.
                 if (!event.key.repeat || RepeatsWhileHeld(event.key.keysym.sym))

@@ -5,16 +5,20 @@ namespace engine {
 void Input::PushPointerDown(Vec2 screen) {
     position_ = screen;
     pressedThisFrame_ = true;
+    held_ = true;
     events_.push_back({true, screen});
 }
 
 void Input::PushPointerUp(Vec2 screen) {
     position_ = screen;
     releasedThisFrame_ = true;
+    held_ = false;
     events_.push_back({false, screen});
 }
 
 void Input::PushPointerMove(Vec2 screen) { position_ = screen; }
+
+void Input::PushWheel(float notches) { wheel_ += notches; }
 
 void Input::PushKeyDown(const std::string& key) {
     keysThisFrame_.insert(key);
@@ -33,6 +37,7 @@ void Input::PushTap(Vec2 screen) {
 void Input::EndFrame() {
     pressedThisFrame_ = false;
     releasedThisFrame_ = false;
+    wheel_ = 0.0f;
     events_.clear();
     keysThisFrame_.clear();
     edits_.clear();

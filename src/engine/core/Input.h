@@ -17,6 +17,9 @@ public:
     void PushPointerDown(Vec2 screen);
     void PushPointerUp(Vec2 screen);
     void PushPointerMove(Vec2 screen);
+    // A turn of the mouse wheel over the pointer's position: notches, positive away from the player
+    // (the view moves up to show what lies above).
+    void PushWheel(float notches);
     void PushKeyDown(const std::string& key);
     // Text typed (UTF-8), as SDL's text input or a script hands it over.
     void PushText(const std::string& text);
@@ -26,6 +29,10 @@ public:
     // Readers. Button 0 is the primary pointer (first mouse button or first touch).
     bool GetMouseButtonDown(int button) const { return button == 0 && pressedThisFrame_; }
     bool GetMouseButtonUp(int button) const { return button == 0 && releasedThisFrame_; }
+    // Held down: pressed in this or an earlier frame and not released since.
+    bool GetMouseButton(int button) const { return button == 0 && held_; }
+    // The wheel's turn in this frame, in notches.
+    float mouseScrollDelta() const { return wheel_; }
     Vec2 mousePosition() const { return position_; }
     bool GetKeyDown(const std::string& key) const { return keysThisFrame_.contains(key); }
 
@@ -51,6 +58,8 @@ private:
     Vec2 position_{};
     bool pressedThisFrame_ = false;
     bool releasedThisFrame_ = false;
+    bool held_ = false;
+    float wheel_ = 0.0f;
     std::vector<PointerEvent> events_;
     std::vector<Vec2> releasesNextFrame_;
     std::unordered_set<std::string> keysThisFrame_;

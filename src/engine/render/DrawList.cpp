@@ -67,7 +67,7 @@ void DrawList::Copy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& 
     c.flip = flip;
     c.color = tint;
     c.opaque = opaque;
-    commands_.push_back(c);
+    Record(c);
 }
 
 void DrawList::Fill(const SDL_Rect& area, SDL_Color color) {
@@ -77,7 +77,7 @@ void DrawList::Fill(const SDL_Rect& area, SDL_Color color) {
              static_cast<float>(area.h)};
     c.color = color;
     c.opaque = color.a == 255;
-    commands_.push_back(c);
+    Record(c);
 }
 
 void DrawList::Geometry(SDL_Texture* texture, const Mesh& mesh) {
@@ -97,7 +97,18 @@ void DrawList::Geometry(SDL_Texture* texture, const Mesh& mesh) {
         hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y)};
     }
     c.dst = {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
-    commands_.push_back(c);
+    Record(c);
+}
+
+void DrawList::SetClip(const SDL_Rect* clip) {
+    clipped_ = clip != nullptr;
+    clip_ = clip ? *clip : SDL_Rect{};
+}
+
+void DrawList::Record(Command command) {
+    command.clipped = clipped_;
+    command.clip = clip_;
+    commands_.push_back(command);
 }
 
 // From the last shape back: what the opaque shapes drawn after a shape leave of it.
@@ -108,7 +119,8 @@ void DrawList::Cull(const SDL_Rect& view) {
         Command& c = commands_[i];
         SDL_Rect shown;
         const SDL_Rect bounds = Outer(c.dst);
-        if (!SDL_IntersectRect(&bounds, &view, &shown)) {
+        if (!SDL_IntersectRect(&bounds, &view, &shown) ||
+            (c.clipped && !SDL_IntersectRect(&shown, &c.clip, &shown))) {
             c.shown = Shown::Hidden;
             continue;
         }
@@ -138,6 +150,8 @@ void DrawList::Cull(const SDL_Rect& view) {
         if (!c.opaque || c.kind == Kind::Geometry || c.color.a != 255) continue;
         SDL_Rect cover = Integral(c.dst) ? bounds : Inner(c.dst);
         if (!SDL_IntersectRect(&cover, &view, &cover) || Area(cover) < kSmallestCover) continue;
+        if (c.clipped && (!SDL_IntersectRect(&cover, &c.clip, &cover) || Area(cover) < kSmallestCover))
+            continue;
         // Kept largest first, so a shape is cut around the big covers before the small ones split it up.
         if (coverCount == kMostCovers && Area(covers[kMostCovers - 1]) >= Area(cover)) continue;
         std::size_t at = std::min(coverCount, kMostCovers - 1);
@@ -178,15 +192,20 @@ void DrawList::FillNow(const SDL_Rect& area, SDL_Color c) {
 
 bool DrawList::Draw(const Command& c, const SDL_Rect* piece) {
     switch (c.kind) {
-        case Kind::Fill:
-            FillNow(piece ? *piece : Outer(c.dst), c.color);
+        case Kind::Fill: {
+            SDL_Rect area = piece ? *piece : Outer(c.dst);
+            if (!piece && c.clipped && !SDL_IntersectRect(&area, &c.clip, &area)) return true;
+            FillNow(area, c.color);
             return true;
+        }
         case Kind::Geometry: {
-            if (piece) SDL_RenderSetClipRect(renderer_, piece);
+            // Pieces lie inside the clip already.
+            const SDL_Rect* through = piece ? piece : (c.clipped ? &c.clip : nullptr);
+            if (through) SDL_RenderSetClipRect(renderer_, through);
             const int refused = SDL_RenderGeometry(renderer_, c.texture, &vertices_[c.firstVertex],
                                                    static_cast<int>(c.vertexCount), &indices_[c.firstIndex],
                                                    static_cast<int>(c.indexCount));
-            if (piece) SDL_RenderSetClipRect(renderer_, nullptr);
+            if (through) SDL_RenderSetClipRect(renderer_, nullptr);
             return refused == 0;
         }
         case Kind::Copy:
@@ -205,6 +224,9 @@ bool DrawList::Draw(const Command& c, const SDL_Rect* piece) {
         dst = {static_cast<float>(piece->x), static_cast<float>(piece->y), static_cast<float>(piece->w),
                static_cast<float>(piece->h)};
     }
+    // A whole copy under a clip is cut by SDL, which keeps a scaled copy's sampling as drawn whole.
+    const bool cut = !piece && c.clipped;
+    if (cut) SDL_RenderSetClipRect(renderer_, &c.clip);
     SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
     SDL_SetTextureAlphaMod(c.texture, c.color.a);
     if (c.opaque) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
@@ -212,6 +234,7 @@ bool DrawList::Draw(const Command& c, const SDL_Rect* piece) {
                             ? SDL_RenderCopyF(renderer_, c.texture, &src, &dst)
                             : SDL_RenderCopyExF(renderer_, c.texture, &src, &dst, 0.0, nullptr,
                                                 static_cast<SDL_RendererFlip>(c.flip));
+    if (cut) SDL_RenderSetClipRect(renderer_, nullptr);
     if (c.opaque) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(c.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(c.texture, 255);

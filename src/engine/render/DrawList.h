@@ -16,7 +16,8 @@ class ShadeTiles;
 // everything under a panel's card), as the cheapest pixel is one never blended. A shape partly covered is
 // drawn in pieces where that leaves each pixel exactly as drawn whole (fills, unscaled copies, and
 // triangles through a clip rectangle) and whole otherwise (a scaled copy, whose pieces SDL would sample a
-// hair apart). Translucent fills go through the ShadeTiles when there are some.
+// hair apart). Translucent fills go through the ShadeTiles when there are some. A shape recorded under a
+// clip (a scrolled list's frame) covers, and is drawn, only inside it.
 class DrawList {
 public:
     DrawList(SDL_Renderer* renderer, ShadeTiles* shades) : renderer_(renderer), shades_(shades) {}
@@ -29,6 +30,8 @@ public:
               bool opaque);
     void Fill(const SDL_Rect& area, SDL_Color color);
     void Geometry(SDL_Texture* texture, const Mesh& mesh);
+    // Shapes recorded from now on show only inside `clip` (viewport pixels); null: everywhere.
+    void SetClip(const SDL_Rect* clip);
 
     // Draws and forgets what was recorded; `view` is the viewport's own rectangle. False when SDL refused
     // a shape.
@@ -52,8 +55,11 @@ private:
         Shown shown = Shown::Whole;
         std::size_t firstPiece = 0;
         std::size_t pieceCount = 0;
+        bool clipped = false;
+        SDL_Rect clip{};
     };
 
+    void Record(Command command);
     void Cull(const SDL_Rect& view);
     bool Draw(const Command& command, const SDL_Rect* piece);
     void FillNow(const SDL_Rect& area, SDL_Color color);
@@ -66,6 +72,8 @@ private:
     std::vector<SDL_Rect> pieces_;
     std::vector<SDL_Rect> cut_;  // scratch for Cull
     std::vector<SDL_Rect> cutNext_;
+    bool clipped_ = false;
+    SDL_Rect clip_{};
 };
 
 }  // namespace engine

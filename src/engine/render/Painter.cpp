@@ -103,6 +103,13 @@ void Painter::BeginFrame() {
     if (turned_) turned_->Age();
     if (shades_) shades_->Age();
     holding_ = !copyTurned_;
+    SetClip(nullptr);
+}
+
+void Painter::SetClip(const SDL_Rect* clip) {
+    clipped_ = clip != nullptr;
+    clip_ = clip ? *clip : SDL_Rect{};
+    if (list_) list_->SetClip(clip);
 }
 
 void Painter::EndFrame() {
@@ -248,10 +255,13 @@ void Painter::CopyTurned(const Texture& texture, const UvRect& uv, const Affine2
     // Turned so, the picture's columns point down along (-sin, cos); the local y axis points up along (c, d).
     const bool upsideDown = std::sin(turn) * m.c - std::cos(turn) * m.d < 0.0f;
     SDL_Texture* sdl = texture.Sdl();
+    // Drawn at once, past the list: the list's clip is set here instead.
+    if (clipped_) SDL_RenderSetClipRect(renderer_, &clip_);
     SDL_SetTextureColorMod(sdl, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(sdl, c.a);
     SDL_RenderCopyExF(renderer_, sdl, &src, &dst, turn / kDegToRad, nullptr,
                       upsideDown ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    if (clipped_) SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetTextureColorMod(sdl, 255, 255, 255);
     SDL_SetTextureAlphaMod(sdl, 255);
 }

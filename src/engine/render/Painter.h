@@ -56,6 +56,10 @@ public:
     void DrawSliced(const Sprite& sprite, const Affine2& toPixels, const Rect& local, float unitsPerPixel,
                     Color color);
 
+    // Shapes drawn from now on show only inside `clip` (viewport pixels, y down); null: everywhere. A
+    // frame begins unclipped.
+    void SetClip(const SDL_Rect* clip);
+
     // For benchmarks: every rectangle drawn as an upright copy of its own size, the least the same frame
     // can cost on this renderer; what only triangles can draw (trails, radial fills) is drawn as ever.
     void SetCopiesOnly(bool copiesOnly) { copiesOnly_ = copiesOnly; }
@@ -79,6 +83,8 @@ private:
     std::unique_ptr<ShadeTiles> shades_;
     std::unique_ptr<DrawList> list_;
     bool holding_ = false;  // within a frame on the software renderer
+    bool clipped_ = false;
+    SDL_Rect clip_{};
     Mesh mesh_;
     bool loggedRefusal_ = false;
 };

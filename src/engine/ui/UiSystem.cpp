@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
@@ -10,12 +11,44 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/TextField.h"
 
 namespace engine {
 
 namespace {
+
+// The screen rectangle (origin lower-left) that `rect` in a space covers once mapped by `toScreen`.
+Rect Bounds(const Affine2& toScreen, const Rect& r) {
+    const std::array<Vec2, 4> corners{toScreen.Apply({r.x, r.y}), toScreen.Apply({r.x + r.width, r.y}),
+                                      toScreen.Apply({r.x + r.width, r.y + r.height}),
+                                      toScreen.Apply({r.x, r.y + r.height})};
+    Vec2 lo = corners[0];
+    Vec2 hi = corners[0];
+    for (const Vec2& c : corners) {
+        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
+        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
+    }
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+Rect Intersection(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.x, b.x);
+    const float y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.width, b.x + b.width);
+    const float y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+// A screen rectangle (origin lower-left) as viewport pixels of an output `height` high (y down).
+SDL_Rect ViewportPixels(const Rect& r, float height) {
+    const int left = static_cast<int>(std::lround(r.x));
+    const int right = static_cast<int>(std::lround(r.x + r.width));
+    const int top = static_cast<int>(std::lround(height - (r.y + r.height)));
+    const int bottom = static_cast<int>(std::lround(height - r.y));
+    return {left, top, std::max(0, right - left), std::max(0, bottom - top)};
+}
 
 bool Drawable(const GameObject& object) {
     return object.IsLive() && !object.IsDestroyed() && object.ActiveInHierarchy();
@@ -105,17 +138,16 @@ UiSystem::Frame UiSystem::FrameOf(const GameObject& object) const {
 
 Rect UiSystem::ScreenRect(const RectTransform& rect) const {
     const Frame frame = FrameOf(rect.gameObject());
-    const Rect& r = frame.rect;
-    const std::array<Vec2, 4> corners{
-        frame.toScreen.Apply({r.x, r.y}), frame.toScreen.Apply({r.x + r.width, r.y}),
-        frame.toScreen.Apply({r.x + r.width, r.y + r.height}), frame.toScreen.Apply({r.x, r.y + r.height})};
-    Vec2 lo = corners[0];
-    Vec2 hi = corners[0];
-    for (const Vec2& c : corners) {
-        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
-        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
-    }
-    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    return Bounds(frame.toScreen, frame.rect);
+}
+
+UiSystem::Frame UiSystem::MaskedBy(const GameObject& object, const Frame& frame) {
+    if (!object.GetComponent<RectMask>()) return frame;
+    Frame inner = frame;
+    const Rect own = Bounds(frame.toScreen, frame.rect);
+    inner.clip = frame.clipped ? Intersection(frame.clip, own) : own;
+    inner.clipped = true;
+    return inner;
 }
 
 std::vector<const Canvas*> UiSystem::DrawOrder() const {
@@ -130,10 +162,11 @@ std::vector<const Canvas*> UiSystem::DrawOrder() const {
 template <class Visit>
 void UiSystem::WalkTree(const GameObject& object, const Frame& frame, Visit& visit) const {
     visit(object, frame);
+    const Frame inner = MaskedBy(object, frame);
     for (const Transform* child : object.transform.Children()) {
         const GameObject& o = child->gameObject();
         if (!o.ActiveSelf() || !o.IsLive() || o.IsDestroyed()) continue;
-        WalkTree(o, ChildFrame(frame, o), visit);
+        WalkTree(o, ChildFrame(inner, o), visit);
     }
 }
 
@@ -149,15 +182,24 @@ void UiSystem::Draw(RenderSystem& render) {
     const float height = static_cast<float>(render.Height());
     // Output pixels run top-down.
     const Affine2 flip{1.0f, 0.0f, 0.0f, -1.0f, 0.0f, height};
+    Painter& painter = render.painter();
     Walk([&](const GameObject& object, const Frame& frame) {
         if (frame.alpha <= 0.0f) return;
+        if (frame.clipped && (frame.clip.width <= 0.0f || frame.clip.height <= 0.0f)) return;
+        const SDL_Rect clip = ViewportPixels(frame.clip, height);
+        bool clipSet = false;
         for (const auto& c : object.Components()) {
             auto* graphic = dynamic_cast<Graphic*>(c.get());
             if (!graphic || !graphic->enabled()) continue;
+            if (frame.clipped && !clipSet) {
+                painter.SetClip(&clip);
+                clipSet = true;
+            }
             const float scale = ScaleOf(*frame.canvas);
             graphic->Draw(UiDrawContext{render, flip * frame.toScreen, frame.rect, frame.alpha, scale,
                                         frame.canvas->referencePixelsPerUnit});
         }
+        if (clipSet) painter.SetClip(nullptr);
     });
 }
 
@@ -173,6 +215,7 @@ std::vector<GameObject*> UiSystem::RaycastAll(Vec2 screenPoint) const {
     std::vector<GameObject*> hits;
     Walk([&](const GameObject& object, const Frame& frame) {
         if (!frame.blocksRaycasts) return;
+        if (frame.clipped && !frame.clip.Contains(screenPoint)) return;
         bool target = false;
         for (const auto& c : object.Components())
             if (const auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->enabled() && g->raycastTarget)

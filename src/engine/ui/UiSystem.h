@@ -18,8 +18,9 @@ class TextField;
 
 // Lays out, draws and hit-tests the canvases. Elements are the active objects below a Canvas, in
 // hierarchy order (a parent draws before its children, siblings in order), so the last drawn is the
-// topmost. Pointer presses and releases reach buttons here, before the behaviours' Update, so a tap the
-// interface takes can be told apart from a tap on the game (RaycastAll).
+// topmost. An element below a RectMask shows, and is hit, only inside the mask's rectangle. Pointer presses
+// and releases reach buttons here, before the behaviours' Update, so a tap the interface takes can be told
+// apart from a tap on the game (RaycastAll).
 class UiSystem {
 public:
     explicit UiSystem(Engine& engine);
@@ -62,7 +63,13 @@ private:
         float alpha = 1.0f;
         bool blocksRaycasts = true;
         const Canvas* canvas = nullptr;
+        // Screen pixels (origin lower-left) the element may show in, set by a RectMask above it.
+        bool clipped = false;
+        Rect clip;
     };
+
+    // The frame handed to `object`'s children: clipped to its rectangle when it carries a RectMask.
+    static Frame MaskedBy(const GameObject& object, const Frame& frame);
 
     Frame RootFrame(const Canvas& canvas, const GameObject& root) const;
     Frame ChildFrame(const Frame& parent, const GameObject& child) const;

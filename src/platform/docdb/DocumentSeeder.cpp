@@ -81,9 +81,12 @@ void DocumentSeeder::ResolveAsset(DocValue& value, const std::filesystem::path& 
 }
 
 std::string DocumentSeeder::AssetAddress(const std::string& relativePath) const {
+    return FileAddress(std::filesystem::absolute(assetsDir_) / relativePath);
+}
+
+std::string DocumentSeeder::FileAddress(const std::filesystem::path& file) {
     const std::string path =
-        std::filesystem::weakly_canonical(std::filesystem::absolute(assetsDir_) / relativePath)
-            .generic_string();
+        std::filesystem::weakly_canonical(std::filesystem::absolute(file)).generic_string();
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string address = "file://";
     for (unsigned char c : path) {
