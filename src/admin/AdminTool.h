@@ -28,6 +28,11 @@ public:
     int DocDelete(const std::string& collection, const std::string& id);
     int BackendPlayers(std::int64_t limit);
     int BackendLeaderboard(const std::string& statistic, int top);
+    // The social network's accounts with their friends and shares; never a token, not even its digest.
+    int SocialAccounts();
+    // Makes two accounts (each named by id or name) friends; status 2 when either is unknown or they are
+    // one account.
+    int SocialBefriend(const std::string& a, const std::string& b);
 
 private:
     template <class Body>

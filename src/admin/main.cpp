@@ -53,6 +53,15 @@ int Run(int argc, char** argv) {
     leaderboard->add_option("STATISTIC", statistic)->required();
     leaderboard->add_option("--top", top, "number of rows (default 10)")->check(CLI::Range(1, 1000000));
 
+    std::string first;
+    std::string second;
+    CLI::App* social = app.add_subcommand("social", "accounts and friends of the embedded social network");
+    social->require_subcommand(1);
+    CLI::App* socialAccounts = social->add_subcommand("accounts", "print the accounts and their friends");
+    CLI::App* befriend = social->add_subcommand("befriend", "make two accounts (by id or name) friends");
+    befriend->add_option("A", first)->required();
+    befriend->add_option("B", second)->required();
+
     CLI::App* check = app.add_subcommand(
         "check", "report the state of each store file (ok, damaged, missing); status 1 when one is damaged");
     CLI::App* repair = app.add_subcommand(
@@ -77,6 +86,8 @@ int Run(int argc, char** argv) {
     if (*docDelete) return tool.DocDelete(collection, id);
     if (*players) return tool.BackendPlayers(limit);
     if (*leaderboard) return tool.BackendLeaderboard(statistic, top);
+    if (*socialAccounts) return tool.SocialAccounts();
+    if (*befriend) return tool.SocialBefriend(first, second);
     return admin::kExitBadArguments;
 }
 
