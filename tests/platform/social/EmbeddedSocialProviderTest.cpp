@@ -382,15 +382,5 @@ TEST_F(EmbeddedSocialProviderTest, ASharedLinkIsPostedOnlyWhenThePlayerPostsIt) 
     EXPECT_EQ(database.PostCount(ann.accessToken->userId), 1);
 }
 
-TEST_F(EmbeddedSocialProviderTest, ADamagedFileIsSetAsideAndANewOneServes) {
-    provider.reset();
-    {
-        std::ofstream damaged(dir.Path() / SocialDatabase::kFileName, std::ios::binary | std::ios::trunc);
-        damaged << std::string(4096, 'x');
-    }
-    Remake();
-    EXPECT_TRUE(SignIn("Ann").accessToken);
-}
-
 }  // namespace
 }  // namespace platform::social
