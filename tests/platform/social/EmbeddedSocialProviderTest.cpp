@@ -285,6 +285,7 @@ TEST_F(EmbeddedSocialProviderTest, GraphPathsAreAnsweredOrRefusedInTheNetworksSh
     const std::vector<Case> cases = {
         {"/me?fields=id,name", 0},
         {"/me?fields=name", 0},
+        {"/me?fields=", 0},
         {"/me?fields=email,name", 100},
         {"/123", 803},
         {"/me/friends", 2500},
