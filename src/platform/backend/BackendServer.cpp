@@ -9,9 +9,11 @@ ServiceError Invalid(const std::string& field, const std::string& message) {
     return error;
 }
 
+// Named as the service names it, with the field's message as every refused argument carries one.
 ServiceError InvalidFacebookToken() {
-    return ServiceError::Named(ErrorCode::InvalidArgument, "InvalidFacebookToken",
-                               "The Facebook access token is not valid");
+    ServiceError error = Invalid("AccessToken", "The Facebook access token is not valid");
+    error.Error = "InvalidFacebookToken";
+    return error;
 }
 
 std::optional<ServiceError> CheckBoardRequest(const std::string& statistic, int start, int count) {
