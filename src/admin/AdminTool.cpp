@@ -12,6 +12,7 @@
 #include "platform/backend/BackendServer.h"
 #include "platform/docdb/DocumentStore.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
+#include "platform/social/SocialDatabase.h"
 
 namespace admin {
 namespace {
@@ -180,6 +181,48 @@ int AdminTool::BackendSeedPlayers(int count, std::uint64_t seed) {
         out_ << nlohmann::json{{"players", summary.players}, {"created", summary.created}, {"seed", seed}}
                     .dump(2)
              << '\n';
+        return kExitOk;
+    });
+}
+
+int AdminTool::SocialAccounts() {
+    return Guarded([&] {
+        platform::social::SocialDatabase database(
+            Existing(dataDir_ / platform::social::SocialDatabase::kFileName));
+        nlohmann::json list = nlohmann::json::array();
+        for (const auto& account : database.All()) {
+            list.push_back({{"id", account.id},
+                            {"name", account.name},
+                            {"createdMs", account.createdMs},
+                            {"friends", account.friends},
+                            {"posts", database.PostCount(account.id)}});
+        }
+        out_ << list.dump(2) << '\n';
+        return kExitOk;
+    });
+}
+
+int AdminTool::SocialBefriend(const std::string& a, const std::string& b) {
+    return Guarded([&] {
+        platform::social::SocialDatabase database(
+            Existing(dataDir_ / platform::social::SocialDatabase::kFileName));
+        auto find = [&database](const std::string& who) {
+            auto account = database.ById(who);
+            return account ? account : database.ByName(who);
+        };
+        const auto first = find(a);
+        const auto second = find(b);
+        for (const auto& [who, account] : {std::pair{a, first}, std::pair{b, second}}) {
+            if (!account) {
+                err_ << "pillarhop-admin: no social account has the id or name '" << who << "'\n";
+                return kExitBadArguments;
+            }
+        }
+        if (!database.Befriend(first->id, second->id)) {
+            err_ << "pillarhop-admin: an account cannot befriend itself\n";
+            return kExitBadArguments;
+        }
+        out_ << nlohmann::json{{"friends", {first->id, second->id}}}.dump(2) << '\n';
         return kExitOk;
     });
 }

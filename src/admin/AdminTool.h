@@ -30,6 +30,11 @@ public:
     int BackendLeaderboard(const std::string& statistic, int top);
     // Makes `count` made-up players with pictures, statistics and documents (PlayerSeeder).
     int BackendSeedPlayers(int count, std::uint64_t seed);
+    // The social network's accounts with their friends and shares; never a token, not even its digest.
+    int SocialAccounts();
+    // Makes two accounts (each named by id or name) friends; status 2 when either is unknown or they are
+    // one account.
+    int SocialBefriend(const std::string& a, const std::string& b);
 
 private:
     template <class Body>

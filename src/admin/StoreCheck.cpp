@@ -11,6 +11,7 @@
 #include "platform/accounts/EmbeddedAccountService.h"
 #include "platform/backend/BackendServer.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
+#include "platform/social/SocialDatabase.h"
 
 namespace admin {
 namespace {
@@ -19,6 +20,7 @@ constexpr const char* kFiles[] = {
     platform::backend::BackendServer::kFileName,
     platform::docdb::EmbeddedDocumentDatabase::kFileName,
     platform::accounts::EmbeddedAccountService::kFileName,
+    platform::social::SocialDatabase::kFileName,
     engine::SettingsStore::kFileName,
 };
 

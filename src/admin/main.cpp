@@ -68,6 +68,14 @@ int Run(int argc, char** argv) {
             return whole ? std::string{}
                          : "'" + text + "' is not a whole number from 0 to 18446744073709551615";
         });
+    std::string first;
+    std::string second;
+    CLI::App* social = app.add_subcommand("social", "accounts and friends of the embedded social network");
+    social->require_subcommand(1);
+    CLI::App* socialAccounts = social->add_subcommand("accounts", "print the accounts and their friends");
+    CLI::App* befriend = social->add_subcommand("befriend", "make two accounts (by id or name) friends");
+    befriend->add_option("A", first)->required();
+    befriend->add_option("B", second)->required();
 
     CLI::App* check = app.add_subcommand(
         "check", "report the state of each store file (ok, damaged, missing); status 1 when one is damaged");
@@ -98,6 +106,8 @@ int Run(int argc, char** argv) {
         std::from_chars(seedText.data(), seedText.data() + seedText.size(), seed);
         return tool.BackendSeedPlayers(seedCount, seed);
     }
+    if (*socialAccounts) return tool.SocialAccounts();
+    if (*befriend) return tool.SocialBefriend(first, second);
     return admin::kExitBadArguments;
 }
 

@@ -46,7 +46,7 @@ ServiceSet ServiceFactory::Build(engine::MainThreadQueue& queue) const {
     ServiceSet set;
     // The backend and the account service check social tokens and friends with the embedded network,
     // as the cloud services check them with the real one.
-    auto directory = std::make_shared<social::SocialDirectory>(settings_.dataDir);
+    auto directory = std::make_shared<social::SocialDirectory>(settings_.dataDir, settings_.socialClock);
     backend::EmbeddedGameBackend::Options backendOptions;
     backendOptions.dataDir = settings_.dataDir;
     backendOptions.titleId = settings_.titleId;
@@ -78,7 +78,7 @@ ServiceSet ServiceFactory::Build(engine::MainThreadQueue& queue) const {
 
     set.socialDialogs = std::make_shared<social::SocialDialogs>();
     social::EmbeddedSocialProvider::Options socialOptions{
-        settings_.dataDir, settings_.dataDir / kPicturesFolder, nullptr, set.socialDialogs};
+        settings_.dataDir, settings_.dataDir / kPicturesFolder, settings_.socialClock, set.socialDialogs};
     set.social = WithFaults<FaultySocialProvider>(
         std::unique_ptr<social::SocialProvider>(
             std::make_unique<social::EmbeddedSocialProvider>(queue, std::move(socialOptions))),

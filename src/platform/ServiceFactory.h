@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +32,8 @@ struct ServiceSettings {
     std::string titleId;
     // Where the ad network asks for its adverts (a VAST address); empty: the house inventory in the assets.
     std::string adServerUrl;
+    // The clock the social network's tokens expire by; absent: the system clock.
+    std::function<std::chrono::system_clock::time_point()> socialClock;
     FaultSettings backendFaults;
     FaultSettings documentFaults;
     FaultSettings accountFaults;

@@ -13,6 +13,8 @@
 #include "platform/TempDir.h"
 #include "platform/backend/BackendDatabase.h"
 #include "platform/backend/BackendServer.h"
+#include "platform/common/Sha256.h"
+#include "platform/social/SocialDatabase.h"
 
 namespace {
 
@@ -92,9 +94,40 @@ TEST_F(AdminToolTest, PrintsPlayersAndTheTopOfABoard) {
                               list[3]["PlayFabId"].get<std::string>() + R"("}])"));
 }
 
+TEST_F(AdminToolTest, ListsTheSocialAccountsWithoutTokensAndBefriendsThem) {
+    const std::string token(64, 'f');
+    std::string annId;
+    {
+        platform::social::SocialDatabase database(dir.Path() / platform::social::SocialDatabase::kFileName);
+        annId = database.AccountNamed("Ann", 1).id;
+        database.AccountNamed("Ben Two", 2);
+        database.AccountNamed("Cy", 3);
+        database.AddToken(platform::Sha256Hex(token), {annId, 1000 * 3600, {"public_profile"}}, 0);
+    }
+    const AdminRun friends = Admin(Dir() + "social befriend " + annId + " 'Ben Two'");
+    ASSERT_EQ(friends.status, 0);
+    const AdminRun accounts = Admin(Dir() + "social accounts");
+    ASSERT_EQ(accounts.status, 0);
+    const auto list = nlohmann::json::parse(accounts.out);
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0]["name"], "Ann");
+    EXPECT_EQ(list[0]["friends"], nlohmann::json::array({list[1]["id"]}));
+    EXPECT_EQ(list[1]["friends"], nlohmann::json::array({annId}));
+    EXPECT_EQ(list[2]["friends"], nlohmann::json::array());
+    EXPECT_EQ(accounts.out.find(token), std::string::npos);
+    EXPECT_EQ(accounts.out.find(platform::Sha256Hex(token)), std::string::npos);
+
+    for (const std::string pair : {"Ann Nobody", "Ann Ann", "Ann ''"}) {
+        const AdminRun refused = Admin(Dir() + "social befriend " + pair + " 2>/dev/null");
+        EXPECT_EQ(refused.status, 2) << pair;
+        EXPECT_TRUE(refused.out.empty()) << pair;
+    }
+}
+
 TEST_F(AdminToolTest, ReadingAFolderWithoutServiceFilesFailsAndCreatesNothing) {
     for (const std::string command :
-         {"doc list PlayerId", "doc get PlayerId x", "backend players", "backend leaderboard Trophies"}) {
+         {"doc list PlayerId", "doc get PlayerId x", "backend players", "backend leaderboard Trophies",
+          "social accounts", "social befriend A B"}) {
         EXPECT_EQ(Admin(Dir() + command + " 2>/dev/null").status, 1) << command;
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));

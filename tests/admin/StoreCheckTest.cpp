@@ -58,6 +58,7 @@ TEST_F(StoreCheckTest, CheckReportsEveryStoreAndChangesNothing) {
     EXPECT_EQ(States(out.str()), (std::map<std::string, std::string>{{"backend.sqlite", "ok"},
                                                                      {"documents.sqlite", "damaged"},
                                                                      {"accounts.sqlite", "missing"},
+                                                                     {"social.sqlite", "missing"},
                                                                      {"settings.sqlite", "damaged"}}));
     for (const auto& entry : nlohmann::json::parse(out.str()))
         EXPECT_FALSE(entry["detail"].get<std::string>().empty()) << entry;
@@ -79,6 +80,7 @@ TEST_F(StoreCheckTest, RepairSetsTheDamagedStoresAsideAndKeepsTheRest) {
     EXPECT_EQ(States(again.str()), (std::map<std::string, std::string>{{"backend.sqlite", "ok"},
                                                                        {"documents.sqlite", "missing"},
                                                                        {"accounts.sqlite", "missing"},
+                                                                       {"social.sqlite", "missing"},
                                                                        {"settings.sqlite", "missing"}}));
     EXPECT_TRUE(
         platform::backend::BackendDatabase(dir.Path() / "backend.sqlite").SignInByDevice("device-1", false))

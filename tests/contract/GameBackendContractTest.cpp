@@ -99,6 +99,7 @@ protected:
         EXPECT_TRUE(error) << "the call succeeded";
         return error ? error->code : ErrorCode::Internal;
     }
+    static std::string Name(const std::optional<ServiceError>& error) { return error ? error->Error : ""; }
 
     platform::testing::TempDir dir;
     engine::MainThreadQueue queue;
@@ -436,10 +437,12 @@ TEST_P(GameBackendContract, FacebookSignInAndLinkingFollowTheLinkedAccount) {
     Must(&GameBackend::LinkFacebookAccount, LinkFacebookAccountRequest{"fb-ann", false});
 
     SignIn("device-Ben", false);
-    EXPECT_EQ(Code(Ask(&GameBackend::LinkFacebookAccount, LinkFacebookAccountRequest{"fb-ann", false}).error),
-              ErrorCode::AlreadyExists);
-    EXPECT_EQ(Code(Ask(&GameBackend::LinkFacebookAccount, LinkFacebookAccountRequest{"", false}).error),
-              ErrorCode::InvalidArgument);
+    const auto claimed = Ask(&GameBackend::LinkFacebookAccount, LinkFacebookAccountRequest{"fb-ann", false});
+    EXPECT_EQ(Code(claimed.error), ErrorCode::AlreadyExists);
+    EXPECT_EQ(Name(claimed.error), "LinkedAccountAlreadyClaimed");
+    const auto noToken = Ask(&GameBackend::LinkFacebookAccount, LinkFacebookAccountRequest{"", false});
+    EXPECT_EQ(Code(noToken.error), ErrorCode::InvalidArgument);
+    EXPECT_EQ(Name(noToken.error), "InvalidFacebookToken");
 
     const LoginResult viaFacebook = Must(&GameBackend::LoginWithFacebook,
                                          LoginWithFacebookRequest{kTitle, "fb-ann", false, {true, false}});

@@ -19,12 +19,15 @@
 namespace platform::social {
 namespace {
 
-// Makes a provider over a fresh folder. A provider that asks the player something while signing in
-// (a dialog, a code to type) is made with a player who answers it, so every sign-in gets its reply.
+// What the player does when the provider asks who is signing in (a dialog, a code to type).
+enum class Player { SignsIn, Cancels };
+
+// Makes a provider over a fresh folder, with a player who answers every question it asks, so every
+// sign-in gets its reply.
 struct SocialImplementation {
     std::string name;
     std::function<std::unique_ptr<SocialProvider>(engine::MainThreadQueue&,
-                                                  const std::filesystem::path& folder)>
+                                                  const std::filesystem::path& folder, Player player)>
         make;
 };
 
@@ -40,7 +43,7 @@ const std::vector<std::string> kGraphPaths = {
 
 class SocialProviderContract : public ::testing::TestWithParam<SocialImplementation> {
 protected:
-    void SetUp() override { provider = GetParam().make(queue, dir.Path()); }
+    void SetUp() override { provider = GetParam().make(queue, dir.Path(), Player::SignsIn); }
 
     template <class Result, class Start>
     Result Reply(Start start) {
@@ -118,6 +121,20 @@ TEST_P(SocialProviderContract, ASignInGivesATokenOrChangesNothing) {
     EXPECT_FALSE(provider->CurrentAccessToken());
 }
 
+TEST_P(SocialProviderContract, ACancelledSignInIsNoErrorAndGivesNoToken) {
+    provider = GetParam().make(queue, dir.Path(), Player::Cancels);
+    provider->Init(nullptr);
+    const auto result = Reply<LoginResult>([&](auto callback) {
+        provider->LogInWithReadPermissions({"public_profile", "email"}, callback);
+    });
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_TRUE(result.error.empty()) << result.error;
+    EXPECT_FALSE(result.accessToken);
+    EXPECT_FALSE(provider->IsLoggedIn());
+    EXPECT_FALSE(
+        Reply<GraphResult>([&](auto callback) { provider->GraphGet("/me", callback); }).error.empty());
+}
+
 TEST_P(SocialProviderContract, GraphRequestsWithoutAUserFail) {
     provider->Init(nullptr);
     provider->LogOut();
@@ -131,12 +148,15 @@ TEST_P(SocialProviderContract, GraphRequestsWithoutAUserFail) {
 }
 
 // A player who answers every dialog at once: signs in as one name and posts every share.
-std::shared_ptr<SocialDialogs> AnsweringPlayer() {
+// A player at the embedded provider's dialogs who answers at once: signs in as one name (or cancels)
+// and posts every share.
+std::shared_ptr<SocialDialogs> AnsweringPlayer(Player player) {
     auto dialogs = std::make_shared<SocialDialogs>();
-    dialogs->SetSignInDialog([](const std::vector<std::string>&, SocialDialogs::SignInAnswered answered) {
-        answered({false, "Contract Player"});
-        return true;
-    });
+    dialogs->SetSignInDialog(
+        [player](const std::vector<std::string>&, SocialDialogs::SignInAnswered answered) {
+            answered({player == Player::Cancels, "Contract Player"});
+            return true;
+        });
     dialogs->SetShareDialog([](const ShareLinkContent&, SocialDialogs::ShareAnswered answered) {
         answered(true);
         return true;
@@ -144,16 +164,17 @@ std::shared_ptr<SocialDialogs> AnsweringPlayer() {
     return dialogs;
 }
 
-std::unique_ptr<SocialProvider> Embedded(engine::MainThreadQueue& queue,
-                                         const std::filesystem::path& folder) {
+std::unique_ptr<SocialProvider> Embedded(engine::MainThreadQueue& queue, const std::filesystem::path& folder,
+                                         Player player) {
     return std::make_unique<EmbeddedSocialProvider>(
-        queue, EmbeddedSocialProvider::Options{folder, folder / "pictures", nullptr, AnsweringPlayer()});
+        queue,
+        EmbeddedSocialProvider::Options{folder, folder / "pictures", nullptr, AnsweringPlayer(player)});
 }
 
 // The fault wrapper with no faults set must not change a thing.
 std::unique_ptr<SocialProvider> EmbeddedInAFaultWrapper(engine::MainThreadQueue& queue,
-                                                        const std::filesystem::path& folder) {
-    return std::make_unique<FaultySocialProvider>(Embedded(queue, folder),
+                                                        const std::filesystem::path& folder, Player player) {
+    return std::make_unique<FaultySocialProvider>(Embedded(queue, folder, player),
                                                   FaultInjector::Make(queue, {}, "social provider"));
 }
 

@@ -3,17 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
 
+#include "contract/CallProbe.h"
 #include "engine/net/LoopbackHttpServer.h"
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
 #include "platform/accounts/EmbeddedAccountService.h"
 #include "platform/backend/BackendServer.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
+#include "platform/social/SocialDatabase.h"
 
 namespace platform {
 namespace {
@@ -94,6 +97,165 @@ TEST_F(ServiceFactoryTest, EachServiceGetsItsOwnFaults) {
     testing::PumpUntil(queue, [&] { return graph.has_value(); });
     ASSERT_TRUE(graph);
     EXPECT_EQ(graph->error, "service unavailable (injected fault)");
+}
+
+// The players of one machine as the embedded services see them: each signs in to the backend with a
+// device and to the social network through its sign-in dialog, answered here with a queued name.
+class SocialServices : public ServiceFactoryTest {
+protected:
+    SocialServices() : services(ServiceFactory(WithClock(Settings(), offset)).Build(queue)) {
+        services.socialDialogs->SetSignInDialog(
+            [this](const std::vector<std::string>&, social::SocialDialogs::SignInAnswered answered) {
+                answered({false, nextName});
+                return true;
+            });
+    }
+    // Signs the social provider in as `name` and returns the token.
+    std::string SocialToken(const std::string& name) {
+        nextName = name;
+        std::optional<social::LoginResult> login;
+        services.social->LogInWithReadPermissions({"public_profile"},
+                                                  [&](const social::LoginResult& result) { login = result; });
+        testing::PumpUntil(queue, [&] { return login.has_value(); });
+        EXPECT_TRUE(login && login->accessToken) << (login ? login->error : "no reply");
+        return login && login->accessToken ? login->accessToken->tokenString : "";
+    }
+    template <class T, class Request>
+    testing::Answer<T> Ask(void (backend::GameBackend::*operation)(const Request&, SuccessCallback<T>,
+                                                                   FailureCallback),
+                           const Request& request) {
+        return testing::Await<T>(queue, [&](auto onSuccess, auto onFailure) {
+            (services.backend.get()->*operation)(request, onSuccess, onFailure);
+        });
+    }
+    backend::LoginResult Device(const std::string& device, std::int32_t trophies) {
+        auto login = Ask(&backend::GameBackend::LoginWithAndroidDeviceID,
+                         backend::LoginWithAndroidDeviceIDRequest{"PILLAR", device, true, {}});
+        EXPECT_TRUE(login.value);
+        EXPECT_TRUE(Ask(&backend::GameBackend::UpdateUserTitleDisplayName,
+                        backend::UpdateUserTitleDisplayNameRequest{device})
+                        .value);
+        EXPECT_TRUE(Ask(&backend::GameBackend::UpdatePlayerStatistics,
+                        backend::UpdatePlayerStatisticsRequest{{{"Trophies", trophies}}})
+                        .value);
+        return login.value.value_or(backend::LoginResult{});
+    }
+    static std::string Refusal(const std::optional<ServiceError>& error) {
+        return error ? error->Error : "accepted";
+    }
+    static ServiceSettings WithClock(ServiceSettings settings,
+                                     std::shared_ptr<std::atomic<std::int64_t>> offset) {
+        settings.socialClock = [offset] {
+            return std::chrono::system_clock::time_point(std::chrono::hours(500000)) +
+                   std::chrono::milliseconds(offset->load());
+        };
+        return settings;
+    }
+
+    // How far the social network's clock has been moved on.
+    std::shared_ptr<std::atomic<std::int64_t>> offset = std::make_shared<std::atomic<std::int64_t>>(0);
+    ServiceSet services;
+    std::string nextName;
+};
+
+TEST_F(SocialServices, TheBackendBelievesOnlyTheProvidersLiveTokensAndKeepsEachIdentityToOnePlayer) {
+    const std::string ann = SocialToken("Ann");
+    const auto annPlayer = Device("device-ann", 10);
+    EXPECT_EQ(Refusal(Ask(&backend::GameBackend::LinkFacebookAccount,
+                          backend::LinkFacebookAccountRequest{ann + "0", false})
+                          .error),
+              "InvalidFacebookToken");
+    EXPECT_EQ(Refusal(Ask(&backend::GameBackend::LoginWithFacebook,
+                          backend::LoginWithFacebookRequest{"PILLAR", "Ann", true, {}})
+                          .error),
+              "InvalidFacebookToken")
+        << "a name is not a token";
+    const auto linked =
+        Ask(&backend::GameBackend::LinkFacebookAccount, backend::LinkFacebookAccountRequest{ann, false});
+    EXPECT_TRUE(linked.value) << linked.error->ErrorMessage;
+
+    Device("device-other", 5);
+    EXPECT_EQ(Refusal(Ask(&backend::GameBackend::LinkFacebookAccount,
+                          backend::LinkFacebookAccountRequest{ann, false})
+                          .error),
+              "LinkedAccountAlreadyClaimed");
+    const auto viaSocial = Ask(&backend::GameBackend::LoginWithFacebook,
+                               backend::LoginWithFacebookRequest{"PILLAR", ann, true, {}});
+    ASSERT_TRUE(viaSocial.value);
+    EXPECT_EQ(viaSocial.value->PlayFabId, annPlayer.PlayFabId);
+
+    *offset += std::chrono::milliseconds(std::chrono::hours(1)).count();
+    EXPECT_EQ(Refusal(Ask(&backend::GameBackend::LoginWithFacebook,
+                          backend::LoginWithFacebookRequest{"PILLAR", ann, true, {}})
+                          .error),
+              "InvalidFacebookToken")
+        << "an expired token signs nobody in";
+    *offset = 0;
+    services.social->LogOut();
+    testing::Settle(queue);
+    EXPECT_EQ(Refusal(Ask(&backend::GameBackend::LoginWithFacebook,
+                          backend::LoginWithFacebookRequest{"PILLAR", ann, true, {}})
+                          .error),
+              "InvalidFacebookToken")
+        << "a signed-out token signs nobody in";
+}
+
+TEST_F(SocialServices, TheFriendsBoardIsTheProvidersFriends) {
+    const std::string ben = SocialToken("Ben");
+    const auto benPlayer = Device("device-ben", 20);
+    ASSERT_TRUE(
+        Ask(&backend::GameBackend::LinkFacebookAccount, backend::LinkFacebookAccountRequest{ben, false})
+            .value);
+    SocialToken("Cy");
+    Device("device-stranger", 99);
+    const std::string ann = SocialToken("Ann");
+    Device("device-ann", 10);
+    ASSERT_TRUE(
+        Ask(&backend::GameBackend::LinkFacebookAccount, backend::LinkFacebookAccountRequest{ann, false})
+            .value);
+
+    social::SocialDatabase network(dir.Path() / "data" / social::SocialDatabase::kFileName);
+    ASSERT_TRUE(network.Befriend(network.ByName("Ann")->id, network.ByName("Ben")->id));
+    const auto board = Ask(&backend::GameBackend::GetFriendLeaderboard,
+                           backend::GetFriendLeaderboardRequest{"Trophies", 0, 10, true, {}});
+    ASSERT_TRUE(board.value);
+    std::vector<std::string> names;
+    for (const auto& row : board.value->Leaderboard) names.push_back(row.DisplayName);
+    EXPECT_EQ(names, (std::vector<std::string>{"device-ben", "device-ann"}));
+    const auto friends = Ask(&backend::GameBackend::GetFriendsList, backend::GetFriendsListRequest{true});
+    ASSERT_TRUE(friends.value);
+    ASSERT_EQ(friends.value->Friends.size(), 1u);
+    EXPECT_EQ(friends.value->Friends[0].FriendPlayFabId, benPlayer.PlayFabId);
+    ASSERT_TRUE(friends.value->Friends[0].FacebookInfo);
+    EXPECT_EQ(friends.value->Friends[0].FacebookInfo->FacebookId, network.ByName("Ben")->id);
+}
+
+TEST_F(SocialServices, TheAccountServiceLinksOnlyWithALiveTokenAndThePictureAddressDownloads) {
+    const std::string ann = SocialToken("Ann");
+    auto signedIn = testing::Await<accounts::SignInResult>(queue, [&](auto onSuccess, auto onFailure) {
+        services.accounts->SignInAnonymously(onSuccess, onFailure);
+    });
+    ASSERT_TRUE(signedIn.value);
+    auto wrong = testing::Await<accounts::AccountUser>(queue, [&](auto onSuccess, auto onFailure) {
+        services.accounts->LinkWithCredential(accounts::FacebookCredential("not-a-token"), onSuccess,
+                                              onFailure);
+    });
+    EXPECT_TRUE(wrong.error);
+    auto linked = testing::Await<accounts::AccountUser>(queue, [&](auto onSuccess, auto onFailure) {
+        services.accounts->LinkWithCredential(accounts::FacebookCredential(ann), onSuccess, onFailure);
+    });
+    ASSERT_TRUE(linked.value) << linked.error->ErrorMessage;
+    ASSERT_EQ(linked.value->providers.size(), 1u);
+    EXPECT_EQ(linked.value->providers[0].rawId, services.social->CurrentAccessToken()->userId);
+
+    std::optional<social::GraphResult> address;
+    services.social->GraphGet("/me/picture?type=square&height=300&width=300&redirect=false",
+                              [&](const social::GraphResult& result) { address = result; });
+    testing::PumpUntil(queue, [&] { return address.has_value(); });
+    ASSERT_TRUE(address && address->error.empty());
+    const auto picture = Fetch(*services.downloader, address->dictionary["data"]["url"].get<std::string>());
+    EXPECT_TRUE(picture.Ok()) << picture.error;
+    EXPECT_FALSE(picture.data.empty());
 }
 
 // Listens for whether a rewarded video became available, as the advert controller does.

@@ -9,6 +9,13 @@ ServiceError Invalid(const std::string& field, const std::string& message) {
     return error;
 }
 
+// Named as the service names it, with the field's message as every refused argument carries one.
+ServiceError InvalidFacebookToken() {
+    ServiceError error = Invalid("AccessToken", "The Facebook access token is not valid");
+    error.Error = "InvalidFacebookToken";
+    return error;
+}
+
 std::optional<ServiceError> CheckBoardRequest(const std::string& statistic, int start, int count) {
     if (statistic.empty()) return Invalid("StatisticName", "StatisticName is required");
     if (start < 0) return Invalid("StartPosition", "StartPosition must not be negative");
@@ -107,8 +114,10 @@ Outcome<LoginResult> BackendServer::LoginWithAndroidDeviceID(const LoginWithAndr
     if (request.AndroidDeviceId.empty()) return Invalid("AndroidDeviceId", "AndroidDeviceId is required");
     return Guarded<LoginResult>([&]() -> Outcome<LoginResult> {
         auto signIn = database_.SignInByDevice(request.AndroidDeviceId, request.CreateAccount);
-        if (!signIn)
-            return ServiceError::Make(ErrorCode::NotFound, "User not found: no account has this device");
+        if (!signIn) {
+            return ServiceError::Named(ErrorCode::NotFound, "AccountNotFound",
+                                       "User not found: no account has this device");
+        }
         return MakeLogin(*signIn, request.InfoRequestParameters);
     });
 }
@@ -116,12 +125,12 @@ Outcome<LoginResult> BackendServer::LoginWithAndroidDeviceID(const LoginWithAndr
 Outcome<LoginResult> BackendServer::LoginWithFacebook(const LoginWithFacebookRequest& request) {
     if (auto invalid = CheckTitle(request.TitleId)) return *invalid;
     const auto facebookUser = options_.facebook.userOfToken(request.AccessToken);
-    if (!facebookUser) return Invalid("AccessToken", "The Facebook access token is not valid");
+    if (!facebookUser) return InvalidFacebookToken();
     return Guarded<LoginResult>([&]() -> Outcome<LoginResult> {
         auto signIn = database_.SignInByFacebook(*facebookUser, request.CreateAccount);
         if (!signIn) {
-            return ServiceError::Make(ErrorCode::NotFound,
-                                      "User not found: no account has this Facebook account");
+            return ServiceError::Named(ErrorCode::NotFound, "AccountNotFound",
+                                       "User not found: no account has this Facebook account");
         }
         return MakeLogin(*signIn, request.InfoRequestParameters);
     });
@@ -285,16 +294,16 @@ Outcome<EmptyResult> BackendServer::LinkFacebookAccount(const std::string& ticke
                                                         const LinkFacebookAccountRequest& request) {
     return Authenticated<EmptyResult>(ticket, [&](const Player& caller) -> Outcome<EmptyResult> {
         const auto facebookUser = options_.facebook.userOfToken(request.AccessToken);
-        if (!facebookUser) return Invalid("AccessToken", "The Facebook access token is not valid");
+        if (!facebookUser) return InvalidFacebookToken();
         switch (database_.LinkFacebook(caller.key, *facebookUser, request.ForceLink)) {
             case BackendDatabase::Link::Linked:
                 return EmptyResult{};
             case BackendDatabase::Link::ClaimedByOther:
-                return ServiceError::Make(ErrorCode::AlreadyExists,
-                                          "This Facebook account is already linked to another player");
+                return ServiceError::Named(ErrorCode::AlreadyExists, "LinkedAccountAlreadyClaimed",
+                                           "This Facebook account is already linked to another player");
             case BackendDatabase::Link::PlayerHasAnother:
-                return ServiceError::Make(ErrorCode::AlreadyExists,
-                                          "This player is already linked to another Facebook account");
+                return ServiceError::Named(ErrorCode::AlreadyExists, "AccountAlreadyLinked",
+                                           "This player is already linked to another Facebook account");
         }
         return ServiceError::Make(ErrorCode::Internal, "unexpected link state");
     });
@@ -306,8 +315,8 @@ Outcome<EmptyResult> BackendServer::LinkAndroidDeviceID(const std::string& ticke
         if (request.AndroidDeviceId.empty()) return Invalid("AndroidDeviceId", "AndroidDeviceId is required");
         if (database_.LinkDevice(caller.key, request.AndroidDeviceId, request.ForceLink) !=
             BackendDatabase::Link::Linked) {
-            return ServiceError::Make(ErrorCode::AlreadyExists,
-                                      "This device is already linked to another player");
+            return ServiceError::Named(ErrorCode::AlreadyExists, "LinkedAccountAlreadyClaimed",
+                                       "This device is already linked to another player");
         }
         return EmptyResult{};
     });

@@ -31,4 +31,10 @@ ServiceError ServiceError::Make(ErrorCode code, std::string message) {
     return error;
 }
 
+ServiceError ServiceError::Named(ErrorCode code, std::string name, std::string message) {
+    ServiceError error = Make(code, std::move(message));
+    error.Error = std::move(name);
+    return error;
+}
+
 }  // namespace platform

@@ -30,10 +30,14 @@ std::string_view ErrorCodeName(ErrorCode code);
 // (field name -> messages) the way the game backend reports a refused argument.
 struct ServiceError {
     ErrorCode code = ErrorCode::Internal;
+    // The service's own name for the failure where it gives one (the game backend's "InvalidFacebookToken",
+    // "LinkedAccountAlreadyClaimed"), so a caller can tell refusals apart as the service's clients do.
+    std::string Error;
     std::string ErrorMessage;
     std::map<std::string, std::vector<std::string>> ErrorDetails;
 
     static ServiceError Make(ErrorCode code, std::string message);
+    static ServiceError Named(ErrorCode code, std::string name, std::string message);
     // Whether the same call can never go through this run, however often it is tried.
     bool Permanent() const { return code == ErrorCode::StoreUnusable; }
 };

@@ -59,8 +59,9 @@ std::variant<GraphRequest, GraphError> GraphRequest::Parse(const std::string& pa
     request.node = components[0];
     if (components.size() == 1) {
         const auto fields = query.find("fields");
-        request.fields =
-            fields == query.end() ? std::vector<std::string>{"id", "name"} : Split(fields->second, ',');
+        if (fields != query.end()) request.fields = Split(fields->second, ',');
+        std::erase(request.fields, std::string());
+        if (request.fields.empty()) request.fields = {"id", "name"};
         for (const auto& field : request.fields) {
             if (field != "id" && field != "name")
                 return bad("Tried accessing nonexisting field (" + field + ") on node type (User)");

@@ -81,7 +81,7 @@ std::optional<SocialDatabase::Account> SocialDatabase::ById(const std::string& i
     SqliteStatement select(connection_, "SELECT id, name, created_ms FROM accounts WHERE id = ?1");
     select.Bind(1, id);
     if (!select.Step()) return std::nullopt;
-    return Account{select.Text(0), select.Text(1), select.Integer(2), Friends(id)};
+    return Account{select.Text(0), select.Text(1), select.Integer(2), FriendsOf(id)};
 }
 
 std::optional<SocialDatabase::Account> SocialDatabase::ByName(const std::string& name) {
@@ -89,14 +89,14 @@ std::optional<SocialDatabase::Account> SocialDatabase::ByName(const std::string&
     select.Bind(1, name);
     if (!select.Step()) return std::nullopt;
     const std::string id = select.Text(0);
-    return Account{id, select.Text(1), select.Integer(2), Friends(id)};
+    return Account{id, select.Text(1), select.Integer(2), FriendsOf(id)};
 }
 
 std::vector<SocialDatabase::Account> SocialDatabase::All() {
     SqliteStatement select(connection_, "SELECT id, name, created_ms FROM accounts ORDER BY created_ms, id");
     std::vector<Account> accounts;
     while (select.Step()) accounts.push_back(Account{select.Text(0), select.Text(1), select.Integer(2), {}});
-    for (auto& account : accounts) account.friends = Friends(account.id);
+    for (auto& account : accounts) account.friends = FriendsOf(account.id);
     return accounts;
 }
 
@@ -112,9 +112,7 @@ bool SocialDatabase::Befriend(const std::string& a, const std::string& b) {
     return true;
 }
 
-std::vector<std::string> SocialDatabase::FriendsOf(const std::string& id) { return Friends(id); }
-
-std::vector<std::string> SocialDatabase::Friends(const std::string& id) {
+std::vector<std::string> SocialDatabase::FriendsOf(const std::string& id) {
     SqliteStatement select(connection_, "SELECT friend FROM friends WHERE account = ?1 ORDER BY friend");
     select.Bind(1, id);
     std::vector<std::string> friends;

@@ -56,8 +56,6 @@ public:
     std::int64_t PostCount(const std::string& accountId);
 
 private:
-    std::vector<std::string> Friends(const std::string& id);
-
     SqliteConnection connection_;
 };
 

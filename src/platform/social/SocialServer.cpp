@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/core/Log.h"
 #include "platform/accounts/RandomHex.h"
 #include "platform/ads/AdAddress.h"
 #include "platform/common/Sha256.h"
@@ -116,7 +117,12 @@ LoginResult SocialServer::SignIn(const std::string& name, const std::vector<std:
             return result;
         }
         const auto account = database_.AccountNamed(StoredName(name), NowMs());
-        pictures_.Original(account.id);
+        try {
+            pictures_.Original(account.id);
+        } catch (const std::exception& error) {
+            // The sign-in stands without it: a picture request draws it again, or says why it cannot.
+            engine::LogWarning(std::string("social network: ") + error.what());
+        }
 
         std::vector<std::string> granted = {"public_profile"};
         for (const auto& permission : permissions) {

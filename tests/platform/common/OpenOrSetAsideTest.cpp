@@ -15,6 +15,7 @@
 #include "platform/backend/BackendServer.h"
 #include "platform/backend/EmbeddedGameBackend.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
+#include "platform/social/EmbeddedSocialProvider.h"
 
 namespace platform {
 namespace {
@@ -54,6 +55,21 @@ const EmbeddedService kServices[] = {
          return Failure(Await<accounts::SignInResult>(queue, [&](auto onSuccess, auto onFailure) {
                             service.SignInAnonymously(onSuccess, onFailure);
                         }).error);
+     }},
+    {"social", social::SocialDatabase::kFileName,
+     [](engine::MainThreadQueue& queue, const std::filesystem::path& dir) {
+         auto dialogs = std::make_shared<social::SocialDialogs>();
+         dialogs->SetSignInDialog(
+             [](const std::vector<std::string>&, social::SocialDialogs::SignInAnswered answered) {
+                 answered({false, "Ann"});
+                 return true;
+             });
+         social::EmbeddedSocialProvider service(queue, {dir, dir / "pictures", nullptr, dialogs});
+         std::optional<social::LoginResult> login;
+         service.LogInWithReadPermissions({"public_profile"},
+                                          [&](const social::LoginResult& result) { login = result; });
+         testing::PumpUntil(queue, [&] { return login.has_value(); });
+         return login ? login->error : std::string("no reply");
      }},
 };
 

@@ -285,6 +285,7 @@ TEST_F(EmbeddedSocialProviderTest, GraphPathsAreAnsweredOrRefusedInTheNetworksSh
     const std::vector<Case> cases = {
         {"/me?fields=id,name", 0},
         {"/me?fields=name", 0},
+        {"/me?fields=", 0},
         {"/me?fields=email,name", 100},
         {"/123", 803},
         {"/me/friends", 2500},
@@ -362,6 +363,22 @@ TEST_F(EmbeddedSocialProviderTest, ThePicturesAddressIsAFileTheDownloaderReads) 
     EXPECT_EQ(PictureSize(redrawn.picture), (std::pair{200, 300})) << "a cleared folder is drawn again";
 }
 
+TEST_F(EmbeddedSocialProviderTest, APictureFolderThatCannotBeWrittenFailsOnlyThePictureRequests) {
+    std::ofstream(dir.Path() / "blocked") << "a file where the folder should be";
+    provider = std::make_unique<EmbeddedSocialProvider>(
+        queue,
+        EmbeddedSocialProvider::Options{dir.Path(), dir.Path() / "blocked", Clock(), player.Dialogs()});
+    const auto ann = SignIn("Ann");
+    ASSERT_TRUE(ann.accessToken) << ann.error;
+    EXPECT_TRUE(Graph("/me").error.empty());
+    for (const auto& path : {"/me/picture?width=64", "/me/picture?width=64&redirect=false"}) {
+        const auto refused = Graph(path);
+        EXPECT_NE(refused.error.find("social network storage"), std::string::npos)
+            << path << ": " << refused.error;
+        EXPECT_TRUE(refused.picture.empty()) << path;
+    }
+}
+
 TEST_F(EmbeddedSocialProviderTest, ASharedLinkIsPostedOnlyWhenThePlayerPostsIt) {
     const auto ann = SignIn("Ann");
     ASSERT_TRUE(ann.accessToken);
@@ -380,16 +397,6 @@ TEST_F(EmbeddedSocialProviderTest, ASharedLinkIsPostedOnlyWhenThePlayerPostsIt) 
     provider.reset();
     SocialDatabase database(dir.Path() / SocialDatabase::kFileName);
     EXPECT_EQ(database.PostCount(ann.accessToken->userId), 1);
-}
-
-TEST_F(EmbeddedSocialProviderTest, ADamagedFileIsSetAsideAndANewOneServes) {
-    provider.reset();
-    {
-        std::ofstream damaged(dir.Path() / SocialDatabase::kFileName, std::ios::binary | std::ios::trunc);
-        damaged << std::string(4096, 'x');
-    }
-    Remake();
-    EXPECT_TRUE(SignIn("Ann").accessToken);
 }
 
 }  // namespace
