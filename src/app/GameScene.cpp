@@ -39,8 +39,8 @@ game::AudioManager& BuildAudio(engine::Engine& engine) {
     audio.efxSource = &effects;
     audio.musicSource = &music;
     engine::AudioDevice& device = engine.audio();
-    audio.menuMusic = device.LoadClip("menu_music");
-    audio.gameMusic = device.LoadClip("game_music");
+    audio.menuMusic = device.LoadStream("menu_music");
+    audio.gameMusic = device.LoadStream("game_music");
     audio.buttonClick = device.LoadClip("click");
     audio.jump = device.LoadClip("jump");
     audio.hit = device.LoadClip("hit");
