@@ -75,7 +75,7 @@ Controllers BuildPlay(engine::Engine& engine, const GameConfig& config, engine::
 }
 }  // namespace
 
-void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watchGameEnds) {
+Services& BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watchGameEnds) {
     engine::Scene& scene = engine.scene();
     scene.BeginLoad();
     auto services = std::make_shared<Services>(engine, config);
@@ -93,6 +93,7 @@ void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watch
         controllers.gameManager->obstacleTemplate->AddComponent<PillarRoster>();
     }
     scene.EndLoad();
+    return *services;
 }
 
 void BuildPlayScene(engine::Engine& engine, const GameConfig& config, engine::UrlOpener& urlOpener) {
