@@ -63,6 +63,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     component->owner_ = this;
     Component& ref = *component;
     components_.push_back(std::move(component));
+    scene_->StructureChanged();
     if (template_) return;
     auto* behaviour = dynamic_cast<Behaviour*>(&ref);
     if (behaviour) scene_->RegisterBehaviour(*behaviour);

@@ -63,6 +63,7 @@ GameObject& Scene::CloneTree(const GameObject& original, GameObject* parent) {
         clone->owner_ = &copy;
         if (auto* b = dynamic_cast<Behaviour*>(clone.get())) RegisterBehaviour(*b);
         copy.components_.push_back(std::move(clone));
+        StructureChanged();
     }
     for (Transform* child : original.transform.Children()) CloneTree(child->gameObject(), &copy);
     return copy;
@@ -108,6 +109,7 @@ void Scene::DestroyComponent(Component& component) {
     if (it == object.components_.end()) return;
     std::unique_ptr<Component> removed = std::move(*it);
     object.components_.erase(it);
+    StructureChanged();
     if (auto* b = dynamic_cast<Behaviour*>(removed.get())) {
         StopRoutinesOf(*b);
         Unregister(*b);
@@ -351,6 +353,7 @@ void Scene::FlushDestroys() {
         byId_.erase(o->Id());
     }
     std::erase_if(objects_, [&](const auto& o) { return isDoomed(*o); });
+    StructureChanged();
 }
 
 }  // namespace engine

@@ -72,6 +72,11 @@ public:
     void StopRoutinesOf(const Behaviour& owner);
     std::size_t RoutineCount() const;
 
+    // Changes whenever a component is added or taken off, an object changes parent or objects are freed,
+    // so a component that keeps what it found around itself knows when to look again.
+    std::uint64_t StructureVersion() const { return structureVersion_; }
+    void StructureChanged() { ++structureVersion_; }
+
     // Lifecycle bookkeeping (used by GameObject and Behaviour).
     void RegisterBehaviour(Behaviour& behaviour);
     // Puts a behaviour on the phase lists its state calls for and takes it off the others.
@@ -104,6 +109,7 @@ private:
     std::uint64_t listsVersion_ =
         0;  // changes with every change to a list, so a walk knows to find its place
     std::uint64_t nextBehaviourOrder_ = 1;
+    std::uint64_t structureVersion_ = 1;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<GameObject*> pendingAwake_;
     std::vector<std::unique_ptr<Component>> removedComponents_;

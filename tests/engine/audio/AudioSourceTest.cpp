@@ -1,6 +1,8 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/HeadlessEngine.h"
 #include "engine/LogCapture.h"
@@ -94,6 +97,38 @@ TEST_F(AudioSourceTest, OneShotsOverlapAndLeaveTheOwnClipPlaying) {
     EXPECT_EQ(efx.PlayingOneShots(), 3);
     EXPECT_TRUE(efx.IsPlaying());
     EXPECT_EQ(efx.PlayCount(), 1) << "one-shots are not plays of the own clip";
+}
+
+// The mixer's volume (0 to 128) on each channel sounding `clip`.
+std::vector<int> VolumesOf(const AudioClip& clip) {
+    std::vector<int> volumes;
+    for (int channel = 0; channel < AudioDevice::kSourceChannels + AudioDevice::kOneShotChannels; ++channel)
+        if (Mix_Playing(channel) && Mix_GetChunk(channel) == clip.chunk())
+            volumes.push_back(Mix_Volume(channel, -1));
+    return volumes;
+}
+
+TEST_F(AudioSourceTest, VolumeAndMuteReachThePlayingSoundsAtTheEndOfTheFrame) {
+    AudioSource& efx = MakeSource("Effects");
+    auto first = Clip("long");
+    auto second = Clip("music_b");
+    efx.volume = 0.5f;
+    efx.PlayOneShot(first);
+    RunFrames(1);
+    EXPECT_EQ(VolumesOf(*first), std::vector<int>{64});
+
+    // Started loud, then the volume goes back to where it was before the frame ends.
+    efx.volume = 1.0f;
+    efx.PlayOneShot(second);
+    efx.volume = 0.5f;
+    RunFrames(1);
+    EXPECT_EQ(VolumesOf(*first), std::vector<int>{64});
+    EXPECT_EQ(VolumesOf(*second), std::vector<int>{64});
+
+    efx.mute = true;
+    RunFrames(1);
+    EXPECT_EQ(VolumesOf(*first), std::vector<int>{0});
+    EXPECT_EQ(VolumesOf(*second), std::vector<int>{0});
 }
 
 TEST_F(AudioSourceTest, AFullPoolGivesWayWithoutTakingASourcesOwnChannel) {
