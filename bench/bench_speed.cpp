@@ -153,6 +153,18 @@ struct Session {
         for (int i = 0; i < limit && !done(); ++i) Frame();
         if (!done()) std::fprintf(stderr, "bench_speed: never %s; a row measures something else\n", what);
     }
+    // An advert on screen is no steady frame of the screen under it (it reports its progress as it
+    // plays): it is closed as soon as it offers its close control, as a player would.
+    void WithoutAdvert() {
+        Until(
+            [this] {
+                if (!engine.scene().Find("AdvertScreen")) return true;
+                app::TapObject(engine, "AdCloseButton");
+                return false;
+            },
+            3000, "saw the advert closed");
+        Frames(2);
+    }
 };
 
 // The median per-frame time of the bot playing, over frames in play, beside a bare copy of the game's
@@ -277,6 +289,7 @@ std::vector<Row> AllocationRows() {
     idle.Until([&] { return !auth->loadingScreen->ActiveInHierarchy(); }, 3000, "left the loading screen");
     // The menu settles: the promotion tile has its clip, the animations run.
     idle.Frames(300);
+    idle.WithoutAdvert();
     const double menu = AllocationsPerFrame(engine, kSteadyFrames);
 
     std::ostringstream sink;
@@ -289,6 +302,8 @@ std::vector<Row> AllocationRows() {
     played.Until([&] { return !bot.Results().empty() && Playing() && player.onPillar && !manager.inAir; },
                  100000, "stood on a pillar in a second game");
     idle.Frames(5);
+    if (engine.scene().Find("AdvertScreen"))
+        std::fprintf(stderr, "bench_speed: an advert stands over the play; its row counts the advert too\n");
     const double play = AllocationsPerFrame(engine, kSteadyPlayFrames);
 
     // The game ends, the menu comes back and the store opens over it.
@@ -299,6 +314,7 @@ std::vector<Row> AllocationRows() {
     app::TapObject(engine, "StoreButton");
     idle.Until([&] { return engine.scene().Find("Store") != nullptr; }, 60, "opened the store");
     idle.Frames(300);
+    idle.WithoutAdvert();
     const double store = AllocationsPerFrame(engine, kSteadyFrames);
     return {Figure("allocations per steady frame, menu", menu, 0.0, 0.0, 2),
             Figure("allocations per steady frame, play", play, 0.0, 0.0, 2),

@@ -1,5 +1,7 @@
 #include "engine/core/GameObject.h"
 
+#include <array>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Scene.h"
 
@@ -109,11 +111,25 @@ void GameObject::Awaken() {
 }
 
 void GameObject::SendToBehaviours(const std::function<void(Behaviour&)>& call) {
-    std::vector<Behaviour*> receivers;
-    for (const auto& c : components_)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) receivers.push_back(b);
-    for (Behaviour* b : receivers)
+    // The usual handful of receivers is collected on the stack; only a crowded object takes the heap.
+    constexpr std::size_t kOnStack = 8;
+    std::array<Behaviour*, kOnStack> first{};
+    std::vector<Behaviour*> rest;
+    std::size_t count = 0;
+    for (const auto& c : components_) {
+        auto* b = dynamic_cast<Behaviour*>(c.get());
+        if (!b) continue;
+        if (count < kOnStack) {
+            first[count] = b;
+        } else {
+            rest.push_back(b);
+        }
+        ++count;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = i < kOnStack ? first[i] : rest[i - kOnStack];
         if (!destroyed_ && b->IsActiveAndEnabled()) call(*b);
+    }
 }
 
 ObjectRef::ObjectRef(GameObject* object)

@@ -107,6 +107,7 @@ private:
     bool activeInHierarchy_ = true;
     bool live_ = false;  // Awake has been sent (object is in play, not a template)
     bool destroyed_ = false;
+    bool doomed_ = false;  // freed by the flush under way
     bool dontDestroyOnLoad_ = false;
     std::vector<std::unique_ptr<Component>> components_;
 };

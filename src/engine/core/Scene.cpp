@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -337,23 +336,27 @@ void Scene::FlushDestroys() {
     pendingDestroy_ = false;
     removedComponents_.clear();
     // Only the objects marked before this flush go now: one that an OnDestroy below marks has not had
-    // its own OnDestroy yet, so it waits for the next flush (Destroy has asked for one).
-    std::vector<GameObject*> order;
+    // its own OnDestroy yet, so it waits for the next flush (Destroy has asked for one). The list keeps
+    // its room from flush to flush.
+    std::vector<GameObject*> doomed = std::move(flushing_);
+    doomed.clear();
     for (auto& o : objects_)
-        if (o->destroyed_) order.push_back(o.get());
-    const std::unordered_set<const GameObject*> doomed(order.begin(), order.end());
-    const auto isDoomed = [&doomed](const GameObject& o) { return doomed.contains(&o); };
-    for (GameObject* o : order) DestroyNow(*o);
+        if (o->destroyed_) {
+            o->doomed_ = true;
+            doomed.push_back(o.get());
+        }
+    for (GameObject* o : doomed) DestroyNow(*o);
     // Routines of destroyed owners are flagged stopped; none is running at the end of a frame.
     std::erase_if(routines_, [](const auto& r) { return r->stopped && !r->running; });
-    for (auto& o : objects_) {
-        if (!isDoomed(*o)) continue;
-        if (Transform* parent = o->transform.Parent(); parent && !isDoomed(parent->gameObject()))
+    for (GameObject* o : doomed) {
+        if (Transform* parent = o->transform.Parent(); parent && !parent->gameObject().doomed_)
             o->transform.SetParent(nullptr, false);
         byId_.erase(o->Id());
     }
-    std::erase_if(objects_, [&](const auto& o) { return isDoomed(*o); });
+    std::erase_if(objects_, [](const auto& o) { return o->doomed_; });
     StructureChanged();
+    doomed.clear();
+    flushing_ = std::move(doomed);
 }
 
 }  // namespace engine

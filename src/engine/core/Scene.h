@@ -113,6 +113,7 @@ private:
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<GameObject*> pendingAwake_;
     std::vector<std::unique_ptr<Component>> removedComponents_;
+    std::vector<GameObject*> flushing_;
     std::uint64_t nextObjectId_ = 1;
     std::uint64_t nextRoutineId_ = 1;
     bool loading_ = false;

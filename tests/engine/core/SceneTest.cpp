@@ -183,6 +183,24 @@ TEST_F(ScenePhaseTest, ADestroyedObjectsBehavioursAreNeverCalledAgain) {
     EXPECT_TRUE(Frame().empty());
 }
 
+TEST_F(ScenePhaseTest, ASentCallReachesEachEnabledBehaviourInOrderAndSkipsOneRemovedOnTheWay) {
+    GameObject& crowded = Create("Crowded");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 11; ++i) {
+        Add(crowded, "r" + std::to_string(i) + ".");
+        expected.push_back("r" + std::to_string(i) + ".");
+    }
+    Add(crowded, "quiet.").SetEnabled(false);
+    auto& removed = Add(crowded, "removed.");
+    std::vector<std::string> reached;
+    crowded.SendToBehaviours([&](Behaviour& b) {
+        const auto& recorder = static_cast<Recorder&>(b);
+        reached.push_back(recorder.tag);
+        if (recorder.tag == "r0.") engine_.scene().DestroyComponent(removed);
+    });
+    EXPECT_EQ(reached, expected);
+}
+
 TEST_F(ScenePhaseTest, InheritedFrameCallsAreCalled) {
     Add<QuietRecorder>(Create("Quiet"), "quiet.");
     RunFrames(1);
