@@ -26,6 +26,7 @@ void GameObject::RefreshActiveInHierarchy() {
     const bool active = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
     if (active == activeInHierarchy_) return;
     activeInHierarchy_ = active;
+    scene_->ObjectsChanged();
     if (!template_) scene_->RelistBehaviours(*this);
     for (Transform* child : transform.Children()) child->gameObject().RefreshActiveInHierarchy();
 }

@@ -26,7 +26,8 @@ public:
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
 
-    std::string name;
+    // Fixed when the object is made: Scene::Find keeps what it found by name.
+    const std::string name;
     std::string tag;
     Transform transform{*this};
 

@@ -18,6 +18,7 @@ Scene::~Scene() {
         o->destroyed_ = true;
         RelistBehaviours(*o);
     }
+    ObjectsChanged();
     for (auto& o : objects_)
         if (!o->template_) DestroyNow(*o);
     routines_.clear();
@@ -30,6 +31,7 @@ GameObject& Scene::Create(std::string name, GameObject* parent, bool isTemplate)
     GameObject& ref = *object;
     byId_[ref.Id()] = &ref;
     objects_.push_back(std::move(object));
+    ObjectsChanged();
     if (parent) ref.transform.SetParent(&parent->transform, false);
     return ref;
 }
@@ -91,6 +93,7 @@ void Scene::EndLoad() {
 void Scene::MarkDestroyed(GameObject& object) {
     if (object.destroyed_) return;
     object.destroyed_ = true;
+    ObjectsChanged();
     RelistBehaviours(object);
     for (Transform* child : object.transform.Children()) MarkDestroyed(child->gameObject());
 }
@@ -140,9 +143,15 @@ void Scene::Unload() {
 }
 
 GameObject* Scene::Find(const std::string& name) const {
+    Found& found = found_[name];
+    if (found.version == objectsVersion_) return found.object;
+    found = {objectsVersion_, nullptr};
     for (const auto& o : objects_)
-        if (!o->template_ && !o->destroyed_ && o->ActiveInHierarchy() && o->name == name) return o.get();
-    return nullptr;
+        if (!o->template_ && !o->destroyed_ && o->ActiveInHierarchy() && o->name == name) {
+            found.object = o.get();
+            break;
+        }
+    return found.object;
 }
 
 GameObject* Scene::FindWithTag(const std::string& tag) const {
@@ -354,6 +363,7 @@ void Scene::FlushDestroys() {
         byId_.erase(o->Id());
     }
     std::erase_if(objects_, [](const auto& o) { return o->doomed_; });
+    ObjectsChanged();
     StructureChanged();
     doomed.clear();
     flushing_ = std::move(doomed);

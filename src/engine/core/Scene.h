@@ -51,6 +51,8 @@ public:
     // Destroys every object not marked to survive, at once (a scene change).
     void Unload();
 
+    // The first active object of that name. What it found is kept until an object comes, goes, or turns
+    // active or inactive, so a lookup made every frame does not walk the whole scene each time.
     GameObject* Find(const std::string& name) const;
     GameObject* FindWithTag(const std::string& tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
@@ -83,6 +85,8 @@ public:
     void Relist(Behaviour& behaviour);
     void RelistBehaviours(GameObject& object);
     bool Loading() const { return loading_; }
+    // An object became active or inactive in the hierarchy.
+    void ObjectsChanged() { ++objectsVersion_; }
 
 private:
     struct RoutineEntry {
@@ -105,6 +109,13 @@ private:
     Engine* engine_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::unordered_map<std::uint64_t, GameObject*> byId_;
+    // What Find answered for a name, and the objects' version it holds for.
+    struct Found {
+        std::uint64_t version = 0;
+        GameObject* object = nullptr;
+    };
+    mutable std::unordered_map<std::string, Found> found_;
+    std::uint64_t objectsVersion_ = 1;
     std::array<std::vector<Behaviour*>, kPhaseListCount> phaseLists_;
     std::uint64_t listsVersion_ =
         0;  // changes with every change to a list, so a walk knows to find its place

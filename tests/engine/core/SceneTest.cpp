@@ -297,6 +297,33 @@ TEST_F(SceneTest, ARoutineMayStopItselfAndANestedRoutineFinishesFirst) {
     EXPECT_EQ(counter.value, 11);
 }
 
+// A lookup by name answers from what it found before until the objects change; each change below must
+// reach it at once.
+TEST_F(SceneTest, FindByNameFollowsEveryChangeOfTheObjects) {
+    Scene& scene = engine_.scene();
+    EXPECT_EQ(scene.Find("Target"), nullptr);
+    GameObject& holder = Create("Holder");
+    GameObject& first = Create("Target", &holder);
+    EXPECT_EQ(scene.Find("Target"), &first) << "made";
+    first.SetActive(false);
+    EXPECT_EQ(scene.Find("Target"), nullptr) << "deactivated";
+    GameObject& second = Create("Target");
+    EXPECT_EQ(scene.Find("Target"), &second) << "another made";
+    first.SetActive(true);
+    EXPECT_EQ(scene.Find("Target"), &first) << "the earlier one active again";
+    holder.SetActive(false);
+    EXPECT_EQ(scene.Find("Target"), &second) << "its parent deactivated";
+    holder.SetActive(true);
+    scene.Destroy(first);
+    EXPECT_EQ(scene.Find("Target"), &second) << "marked for destruction";
+    scene.Destroy(second);
+    RunFrames(1);
+    EXPECT_EQ(scene.Find("Target"), nullptr) << "both freed";
+    GameObject& copy = scene.Instantiate(Create("Target"));
+    scene.Find("Target")->SetActive(false);
+    EXPECT_EQ(scene.Find("Target"), &copy) << "a copy made by Instantiate";
+}
+
 TEST_F(SceneTest, ATapPressesNowAndReleasesNextFrame) {
     engine_.input.PushTap({10.0f, 20.0f});
     EXPECT_TRUE(engine_.input.GetMouseButtonDown(0));
