@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -17,9 +19,11 @@
 #include "app/GameConfig.h"
 #include "app/GameScene.h"
 #include "app/ScriptedInput.h"
+#include "app/Services.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/storage/SettingsStore.h"
 
 namespace app {
 
@@ -60,7 +64,7 @@ bool Save(engine::Engine& engine, const std::string& file) {
 
 }  // namespace
 
-int RunGame(const CommandLine& options) {
+int RunGame(const CommandLine& options, Ending ending) {
     std::optional<ScriptedInput> script;
     GameConfig config;
     try {
@@ -90,12 +94,23 @@ int RunGame(const CommandLine& options) {
         return CommandLine::kUsageError;
     }
     engine::Engine engine(engineOptions);
-    BuildGameScene(engine, config, options.autoplay > 0);
+    Services& services = BuildGameScene(engine, config, options.autoplay > 0);
+    const auto finish = [&](int status) {
+        if (ending == Ending::Return) return status;
+        // All the player keeps is on the disk once the stores are closed; the rest of the teardown (every
+        // object's OnDestroy, the renderer, the mixer, the libraries) would only hold up the exit.
+        services.Close();
+        engine.settings().Close();
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        std::_Exit(status);
+    };
     try {
         if (script) script->CheckPresses(engine.scene());
     } catch (const std::exception& e) {
         std::cerr << "pillarhop: " << e.what() << "\n";
-        return CommandLine::kUsageError;
+        return finish(CommandLine::kUsageError);
     }
 
     std::unique_ptr<AutoplayBot> bot;
@@ -124,7 +139,7 @@ int RunGame(const CommandLine& options) {
         }
         engine.Frame(seconds, drewLast);
         for (const auto& shot : shots)
-            if (!Save(engine, shot)) return 1;
+            if (!Save(engine, shot)) return finish(1);
         if (bot) {
             bot->AfterFrame();
             if (bot->Done()) break;
@@ -140,13 +155,13 @@ int RunGame(const CommandLine& options) {
     }
     if (!options.screenshotFile.empty()) {
         if (!drewLast) engine.render().Render(engine);
-        if (!Save(engine, options.screenshotFile)) return 1;
+        if (!Save(engine, options.screenshotFile)) return finish(1);
     }
     if (bot) {
         const auto wall = std::chrono::steady_clock::now() - started;
         bot->PrintSummary(frame, std::chrono::duration_cast<std::chrono::milliseconds>(wall).count());
     }
-    return engine.ExitStatus();
+    return finish(engine.ExitStatus());
 }
 
 }  // namespace app

@@ -43,8 +43,8 @@ game::AudioManager& BuildAudio(engine::Engine& engine) {
     audio.efxSource = &effects;
     audio.musicSource = &music;
     engine::AudioDevice& device = engine.audio();
-    audio.menuMusic = device.LoadClip("menu_music");
-    audio.gameMusic = device.LoadClip("game_music");
+    audio.menuMusic = device.LoadStream("menu_music");
+    audio.gameMusic = device.LoadStream("game_music");
     audio.buttonClick = device.LoadClip("click");
     audio.jump = device.LoadClip("jump");
     audio.hit = device.LoadClip("hit");
@@ -79,7 +79,7 @@ Controllers BuildPlay(engine::Engine& engine, const GameConfig& config, engine::
 }
 }  // namespace
 
-void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watchGameEnds) {
+Services& BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watchGameEnds) {
     engine::Scene& scene = engine.scene();
     scene.BeginLoad();
     auto services = std::make_shared<Services>(engine, config);
@@ -97,6 +97,7 @@ void BuildGameScene(engine::Engine& engine, const GameConfig& config, bool watch
         controllers.gameManager->obstacleTemplate->AddComponent<PillarRoster>();
     }
     scene.EndLoad();
+    return *services;
 }
 
 void BuildPlayScene(engine::Engine& engine, const GameConfig& config, engine::UrlOpener& urlOpener) {

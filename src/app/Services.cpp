@@ -67,4 +67,15 @@ Services::Services(engine::Engine& engine, const GameConfig& config)
     downloader = std::move(built.downloader);
 }
 
+void Services::Close() {
+    urlOpener.reset();
+    downloader.reset();
+    adScreen.reset();
+    ads.reset();
+    social.reset();
+    accounts.reset();
+    documents.reset();
+    backend.reset();
+}
+
 }  // namespace app

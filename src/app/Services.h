@@ -32,6 +32,11 @@ struct Services {
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
 
+    // Ends every service in the order their destruction would: each runs the work it has accepted and
+    // closes its files. Nothing may call a service afterwards; for an exit that skips the rest of the
+    // teardown.
+    void Close();
+
     std::filesystem::path dataDir;
     engine::DeviceIdentifier device;
     std::unique_ptr<platform::backend::GameBackend> backend;

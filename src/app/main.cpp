@@ -4,5 +4,5 @@
 int main(int argc, char** argv) {
     app::CommandLine options;
     if (const auto exit = options.Parse(argc, argv)) return *exit;
-    return app::RunGame(options);
+    return app::RunGame(options, app::Ending::Exit);
 }

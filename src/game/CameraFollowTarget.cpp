@@ -24,9 +24,11 @@ void CameraFollowTarget::LateUpdate() {
 // Exactly as high as the flying piece needs, so no frame of a fast rise can outrun the view.
 float CameraFollowTarget::FlightHeight() const {
     const GameManager* manager = GameManager::Instance();
+    // Most frames the piece stands: the components are looked up only for a flight.
+    if (!manager || !manager->inAir) return floorY;
     const auto* camera = gameObject().GetComponent<engine::Camera>();
     const auto* body = TargetXFollow->GetComponent<engine::SpriteRenderer>();
-    if (!manager || !manager->inAir || !camera || !body) return floorY;
+    if (!camera || !body) return floorY;
     const engine::Rect bounds = body->WorldBounds();
     return std::max(floorY, bounds.y + bounds.height + headroom - camera->orthographicSize);
 }

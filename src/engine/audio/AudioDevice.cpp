@@ -24,14 +24,17 @@ constexpr int kOneShotGroup = 1;
 constexpr int kFrequencies[] = {44100, 22050};
 
 constexpr int kTotalChannels = AudioDevice::kSourceChannels + AudioDevice::kOneShotChannels;
+// The voice number of the mixer's one stream, after the channels.
+constexpr int kStreamVoice = kTotalChannels;
 
-// SDL_mixer's channels belong to the process, not to one device, and two engines (in tests) share the
-// mixer; so which reserved channel is taken, and which start each channel carries, is kept once for the
-// whole process.
+// SDL_mixer's channels and its stream belong to the process, not to one device, and two engines (in
+// tests) share the mixer; so which reserved channel is taken, which start each channel and the stream
+// carry, and which clip the stream plays, is kept once for the whole process.
 struct ChannelTable {
     std::array<bool, AudioDevice::kSourceChannels> taken{};
-    std::array<std::uint64_t, kTotalChannels> serial{};
+    std::array<std::uint64_t, kTotalChannels + 1> serial{};
     std::uint64_t nextSerial = 1;
+    const Mix_Music* streaming = nullptr;
 };
 ChannelTable channelTable;
 
@@ -83,27 +86,28 @@ AudioDevice::AudioDevice(const EngineOptions& options) {
 
 AudioDevice::~AudioDevice() {
     clips_.clear();
+    streams_.clear();
     if (open_) Mix_CloseAudio();
     if (audioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::filesystem::path AudioDevice::SoundFile(const std::string& name) const {
+    std::error_code error;
+    for (const char* extension : {".wav", ".ogg"}) {
+        const std::filesystem::path candidate = soundsDir_ / (name + extension);
+        if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+    }
+    LogError("Audio: no sound file " + (soundsDir_ / name).string() + ".wav or .ogg; '" + name +
+             "' stays silent");
+    return {};
 }
 
 std::shared_ptr<AudioClip> AudioDevice::LoadClip(const std::string& name) {
     if (auto found = clips_.find(name); found != clips_.end()) return found->second;
 
-    std::filesystem::path file;
-    std::error_code error;
-    for (const char* extension : {".wav", ".ogg"}) {
-        const std::filesystem::path candidate = soundsDir_ / (name + extension);
-        if (std::filesystem::is_regular_file(candidate, error)) {
-            file = candidate;
-            break;
-        }
-    }
+    const std::filesystem::path file = SoundFile(name);
     Mix_Chunk* chunk = nullptr;
-    if (file.empty()) {
-        LogError("Audio: no sound file " + (soundsDir_ / name).string() + ".wav or .ogg; '" + name +
-                 "' stays silent");
-    } else if (open_) {
+    if (!file.empty() && open_) {
         chunk = Mix_LoadWAV(file.c_str());
         if (!chunk)
             LogError("Audio: cannot decode " + file.string() + " (" + Mix_GetError() + "); '" + name +
@@ -111,6 +115,23 @@ std::shared_ptr<AudioClip> AudioDevice::LoadClip(const std::string& name) {
     }
     auto clip = std::make_shared<AudioClip>(name, chunk, chunk ? LengthSeconds(*chunk) : 0.0f);
     clips_.emplace(name, clip);
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioDevice::LoadStream(const std::string& name) {
+    if (auto found = streams_.find(name); found != streams_.end()) return found->second;
+
+    const std::filesystem::path file = SoundFile(name);
+    Mix_Music* stream = nullptr;
+    if (!file.empty() && open_) {
+        stream = Mix_LoadMUS(file.c_str());
+        if (!stream)
+            LogError("Audio: cannot read " + file.string() + " (" + Mix_GetError() + "); '" + name +
+                     "' stays silent");
+    }
+    const double length = stream ? Mix_MusicDuration(stream) : 0.0;
+    auto clip = std::make_shared<AudioClip>(name, stream, static_cast<float>(std::max(length, 0.0)));
+    streams_.emplace(name, clip);
     return clip;
 }
 
@@ -161,6 +182,17 @@ void AudioDevice::ReleaseChannel(int channel) {
 
 AudioDevice::Voice AudioDevice::Play(const AudioClip& clip, int channel, bool loop, float volume) {
     if (!open_ || clip.IsSilent()) return {};
+    if (clip.stream()) {
+        Mix_VolumeMusic(MixerVolume(volume));
+        if (Mix_PlayMusic(clip.stream(), loop ? -1 : 0) < 0) {
+            LogWarning("Audio: cannot play '" + clip.name() + "' (" + Mix_GetError() + ")");
+            return {};
+        }
+        channelTable.streaming = clip.stream();
+        const std::uint64_t serial = channelTable.nextSerial++;
+        channelTable.serial[kStreamVoice] = serial;
+        return Voice{kStreamVoice, serial};
+    }
     if (channel < 0) {
         channel = Mix_GroupAvailable(kOneShotGroup);
         if (channel < 0) {
@@ -180,33 +212,56 @@ AudioDevice::Voice AudioDevice::Play(const AudioClip& clip, int channel, bool lo
 }
 
 bool AudioDevice::IsPlaying(const Voice& voice) const {
-    return open_ && voice.channel >= 0 &&
-           channelTable.serial[static_cast<std::size_t>(voice.channel)] == voice.serial &&
-           Mix_Playing(voice.channel) != 0;
+    if (!open_ || voice.channel < 0 ||
+        channelTable.serial[static_cast<std::size_t>(voice.channel)] != voice.serial)
+        return false;
+    return voice.channel == kStreamVoice ? Mix_PlayingMusic() != 0 : Mix_Playing(voice.channel) != 0;
 }
 
 void AudioDevice::Halt(const Voice& voice) {
-    if (IsPlaying(voice)) Mix_HaltChannel(voice.channel);
+    if (!IsPlaying(voice)) return;
+    if (voice.channel == kStreamVoice) {
+        Mix_HaltMusic();
+    } else {
+        Mix_HaltChannel(voice.channel);
+    }
 }
 
 void AudioDevice::Pause(const Voice& voice) {
-    if (IsPlaying(voice)) Mix_Pause(voice.channel);
+    if (!IsPlaying(voice)) return;
+    if (voice.channel == kStreamVoice) {
+        Mix_PauseMusic();
+    } else {
+        Mix_Pause(voice.channel);
+    }
 }
 
 void AudioDevice::Resume(const Voice& voice) {
-    if (IsPlaying(voice)) Mix_Resume(voice.channel);
+    if (!IsPlaying(voice)) return;
+    if (voice.channel == kStreamVoice) {
+        Mix_ResumeMusic();
+    } else {
+        Mix_Resume(voice.channel);
+    }
 }
 
 bool AudioDevice::IsPaused(const Voice& voice) const {
-    return IsPlaying(voice) && Mix_Paused(voice.channel) != 0;
+    if (!IsPlaying(voice)) return false;
+    return voice.channel == kStreamVoice ? Mix_PausedMusic() != 0 : Mix_Paused(voice.channel) != 0;
 }
 
 void AudioDevice::SetVolume(const Voice& voice, float volume) {
-    if (IsPlaying(voice)) Mix_Volume(voice.channel, MixerVolume(volume));
+    if (!IsPlaying(voice)) return;
+    if (voice.channel == kStreamVoice) {
+        Mix_VolumeMusic(MixerVolume(volume));
+    } else {
+        Mix_Volume(voice.channel, MixerVolume(volume));
+    }
 }
 
 bool AudioDevice::IsSounding(const AudioClip& clip) const {
     if (!open_ || clip.IsSilent()) return false;
+    if (clip.stream()) return channelTable.streaming == clip.stream() && Mix_PlayingMusic() != 0;
     for (int channel = 0; channel < kTotalChannels; ++channel)
         if (Mix_Playing(channel) && Mix_GetChunk(channel) == clip.chunk()) return true;
     return false;

@@ -19,7 +19,10 @@ class AudioClip;
 // still works and plays nothing.
 //
 // Clips load from <assets>/sounds/<name>.wav or .ogg and are cached by name; a missing or broken file is
-// logged once and gives a silent clip of that name.
+// logged once and gives a silent clip of that name. LoadClip decodes the whole sound up front; LoadStream
+// keeps the file open and decodes it while it plays, for music, so a long loop costs neither start-up
+// time nor memory. The mixer has one stream: a streamed clip played on any channel takes it over, and the
+// clip it replaces stops.
 class AudioDevice {
 public:
     static constexpr int kSourceChannels = 8;
@@ -32,6 +35,7 @@ public:
 
     bool IsOpen() const { return open_; }
     std::shared_ptr<AudioClip> LoadClip(const std::string& name);
+    std::shared_ptr<AudioClip> LoadStream(const std::string& name);
     // The mixer's sample rate and channel count, for sound made in memory; false while it is closed.
     bool OutputFormat(int& rate, int& channels) const;
     // A clip of interleaved signed 16-bit samples already in the mixer's rate and channels (a clip's
@@ -64,10 +68,14 @@ public:
     bool IsSounding(const AudioClip& clip) const;
 
 private:
+    // The file of sound `name`, or empty (logged) when there is none.
+    std::filesystem::path SoundFile(const std::string& name) const;
+
     std::filesystem::path soundsDir_;
     bool audioSubsystem_ = false;
     bool open_ = false;
     std::unordered_map<std::string, std::shared_ptr<AudioClip>> clips_;
+    std::unordered_map<std::string, std::shared_ptr<AudioClip>> streams_;
 };
 
 }  // namespace engine

@@ -29,6 +29,7 @@ void AudioSource::Play() {
     AudioDevice* device = Device();
     if (channel_ < 0) channel_ = device->AcquireChannel();
     ++playCount_;
+    appliedVolume_ = kNoVolume;
     playing_ = clip;
     playingLoop_ = loop;
     voice_ = device->Play(*clip, channel_, loop, EffectiveVolume());
@@ -65,6 +66,7 @@ void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float v
         return;
     }
     ++oneShotCount_;
+    appliedVolume_ = kNoVolume;
     lastOneShot_ = oneShot;
     AudioDevice* device = Device();
     std::erase_if(shots_, [device](const Shot& s) { return !device->IsPlaying(s.voice); });
@@ -79,7 +81,8 @@ int AudioSource::PlayingOneShots() const {
 }
 
 void AudioSource::LateUpdate() {
-    if (!device_) return;
+    if (!device_ || EffectiveVolume() == appliedVolume_) return;
+    appliedVolume_ = EffectiveVolume();
     device_->SetVolume(voice_, EffectiveVolume());
     for (const Shot& s : shots_) device_->SetVolume(s.voice, EffectiveVolume() * s.volumeScale);
 }

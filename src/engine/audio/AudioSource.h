@@ -71,6 +71,10 @@ private:
     bool playingLoop_ = false;
     bool paused_ = false;
     std::vector<Shot> shots_;
+    // The volume every sound of this source was last given: LateUpdate tells the mixer only of a change,
+    // or after a sound started (at the volume of its moment, which may have been another one).
+    float appliedVolume_ = kNoVolume;
+    static constexpr float kNoVolume = -1.0f;
     int playCount_ = 0;
     int oneShotCount_ = 0;
     std::shared_ptr<AudioClip> lastOneShot_;

@@ -1,5 +1,7 @@
 #include "engine/core/GameObject.h"
 
+#include <array>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Scene.h"
 
@@ -24,6 +26,7 @@ void GameObject::RefreshActiveInHierarchy() {
     const bool active = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_);
     if (active == activeInHierarchy_) return;
     activeInHierarchy_ = active;
+    scene_->ObjectsChanged();
     if (!template_) scene_->RelistBehaviours(*this);
     for (Transform* child : transform.Children()) child->gameObject().RefreshActiveInHierarchy();
 }
@@ -63,6 +66,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     component->owner_ = this;
     Component& ref = *component;
     components_.push_back(std::move(component));
+    scene_->StructureChanged();
     if (template_) return;
     auto* behaviour = dynamic_cast<Behaviour*>(&ref);
     if (behaviour) scene_->RegisterBehaviour(*behaviour);
@@ -108,11 +112,25 @@ void GameObject::Awaken() {
 }
 
 void GameObject::SendToBehaviours(const std::function<void(Behaviour&)>& call) {
-    std::vector<Behaviour*> receivers;
-    for (const auto& c : components_)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) receivers.push_back(b);
-    for (Behaviour* b : receivers)
+    // The usual handful of receivers is collected on the stack; only a crowded object takes the heap.
+    constexpr std::size_t kOnStack = 8;
+    std::array<Behaviour*, kOnStack> first{};
+    std::vector<Behaviour*> rest;
+    std::size_t count = 0;
+    for (const auto& c : components_) {
+        auto* b = dynamic_cast<Behaviour*>(c.get());
+        if (!b) continue;
+        if (count < kOnStack) {
+            first[count] = b;
+        } else {
+            rest.push_back(b);
+        }
+        ++count;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        Behaviour* b = i < kOnStack ? first[i] : rest[i - kOnStack];
         if (!destroyed_ && b->IsActiveAndEnabled()) call(*b);
+    }
 }
 
 ObjectRef::ObjectRef(GameObject* object)

@@ -26,7 +26,8 @@ public:
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject();
 
-    std::string name;
+    // Fixed when the object is made: Scene::Find keeps what it found by name.
+    const std::string name;
     std::string tag;
     Transform transform{*this};
 
@@ -107,6 +108,7 @@ private:
     bool activeInHierarchy_ = true;
     bool live_ = false;  // Awake has been sent (object is in play, not a template)
     bool destroyed_ = false;
+    bool doomed_ = false;  // freed by the flush under way
     bool dontDestroyOnLoad_ = false;
     std::vector<std::unique_ptr<Component>> components_;
 };

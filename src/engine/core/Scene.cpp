@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -19,6 +18,7 @@ Scene::~Scene() {
         o->destroyed_ = true;
         RelistBehaviours(*o);
     }
+    ObjectsChanged();
     for (auto& o : objects_)
         if (!o->template_) DestroyNow(*o);
     routines_.clear();
@@ -31,6 +31,7 @@ GameObject& Scene::Create(std::string name, GameObject* parent, bool isTemplate)
     GameObject& ref = *object;
     byId_[ref.Id()] = &ref;
     objects_.push_back(std::move(object));
+    ObjectsChanged();
     if (parent) ref.transform.SetParent(&parent->transform, false);
     return ref;
 }
@@ -63,6 +64,7 @@ GameObject& Scene::CloneTree(const GameObject& original, GameObject* parent) {
         clone->owner_ = &copy;
         if (auto* b = dynamic_cast<Behaviour*>(clone.get())) RegisterBehaviour(*b);
         copy.components_.push_back(std::move(clone));
+        StructureChanged();
     }
     for (Transform* child : original.transform.Children()) CloneTree(child->gameObject(), &copy);
     return copy;
@@ -91,6 +93,7 @@ void Scene::EndLoad() {
 void Scene::MarkDestroyed(GameObject& object) {
     if (object.destroyed_) return;
     object.destroyed_ = true;
+    ObjectsChanged();
     RelistBehaviours(object);
     for (Transform* child : object.transform.Children()) MarkDestroyed(child->gameObject());
 }
@@ -108,6 +111,7 @@ void Scene::DestroyComponent(Component& component) {
     if (it == object.components_.end()) return;
     std::unique_ptr<Component> removed = std::move(*it);
     object.components_.erase(it);
+    StructureChanged();
     if (auto* b = dynamic_cast<Behaviour*>(removed.get())) {
         StopRoutinesOf(*b);
         Unregister(*b);
@@ -139,9 +143,15 @@ void Scene::Unload() {
 }
 
 GameObject* Scene::Find(const std::string& name) const {
+    Found& found = found_[name];
+    if (found.version == objectsVersion_) return found.object;
+    found = {objectsVersion_, nullptr};
     for (const auto& o : objects_)
-        if (!o->template_ && !o->destroyed_ && o->ActiveInHierarchy() && o->name == name) return o.get();
-    return nullptr;
+        if (!o->template_ && !o->destroyed_ && o->ActiveInHierarchy() && o->name == name) {
+            found.object = o.get();
+            break;
+        }
+    return found.object;
 }
 
 GameObject* Scene::FindWithTag(const std::string& tag) const {
@@ -335,22 +345,28 @@ void Scene::FlushDestroys() {
     pendingDestroy_ = false;
     removedComponents_.clear();
     // Only the objects marked before this flush go now: one that an OnDestroy below marks has not had
-    // its own OnDestroy yet, so it waits for the next flush (Destroy has asked for one).
-    std::vector<GameObject*> order;
+    // its own OnDestroy yet, so it waits for the next flush (Destroy has asked for one). The list keeps
+    // its room from flush to flush.
+    std::vector<GameObject*> doomed = std::move(flushing_);
+    doomed.clear();
     for (auto& o : objects_)
-        if (o->destroyed_) order.push_back(o.get());
-    const std::unordered_set<const GameObject*> doomed(order.begin(), order.end());
-    const auto isDoomed = [&doomed](const GameObject& o) { return doomed.contains(&o); };
-    for (GameObject* o : order) DestroyNow(*o);
+        if (o->destroyed_) {
+            o->doomed_ = true;
+            doomed.push_back(o.get());
+        }
+    for (GameObject* o : doomed) DestroyNow(*o);
     // Routines of destroyed owners are flagged stopped; none is running at the end of a frame.
     std::erase_if(routines_, [](const auto& r) { return r->stopped && !r->running; });
-    for (auto& o : objects_) {
-        if (!isDoomed(*o)) continue;
-        if (Transform* parent = o->transform.Parent(); parent && !isDoomed(parent->gameObject()))
+    for (GameObject* o : doomed) {
+        if (Transform* parent = o->transform.Parent(); parent && !parent->gameObject().doomed_)
             o->transform.SetParent(nullptr, false);
         byId_.erase(o->Id());
     }
-    std::erase_if(objects_, [&](const auto& o) { return isDoomed(*o); });
+    std::erase_if(objects_, [](const auto& o) { return o->doomed_; });
+    ObjectsChanged();
+    StructureChanged();
+    doomed.clear();
+    flushing_ = std::move(doomed);
 }
 
 }  // namespace engine

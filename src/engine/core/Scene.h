@@ -51,6 +51,8 @@ public:
     // Destroys every object not marked to survive, at once (a scene change).
     void Unload();
 
+    // The first active object of that name. What it found is kept until an object comes, goes, or turns
+    // active or inactive, so a lookup made every frame does not walk the whole scene each time.
     GameObject* Find(const std::string& name) const;
     GameObject* FindWithTag(const std::string& tag) const;
     std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
@@ -72,12 +74,19 @@ public:
     void StopRoutinesOf(const Behaviour& owner);
     std::size_t RoutineCount() const;
 
+    // Changes whenever a component is added or taken off, an object changes parent or objects are freed,
+    // so a component that keeps what it found around itself knows when to look again.
+    std::uint64_t StructureVersion() const { return structureVersion_; }
+    void StructureChanged() { ++structureVersion_; }
+
     // Lifecycle bookkeeping (used by GameObject and Behaviour).
     void RegisterBehaviour(Behaviour& behaviour);
     // Puts a behaviour on the phase lists its state calls for and takes it off the others.
     void Relist(Behaviour& behaviour);
     void RelistBehaviours(GameObject& object);
     bool Loading() const { return loading_; }
+    // An object became active or inactive in the hierarchy.
+    void ObjectsChanged() { ++objectsVersion_; }
 
 private:
     struct RoutineEntry {
@@ -100,13 +109,22 @@ private:
     Engine* engine_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::unordered_map<std::uint64_t, GameObject*> byId_;
+    // What Find answered for a name, and the objects' version it holds for.
+    struct Found {
+        std::uint64_t version = 0;
+        GameObject* object = nullptr;
+    };
+    mutable std::unordered_map<std::string, Found> found_;
+    std::uint64_t objectsVersion_ = 1;
     std::array<std::vector<Behaviour*>, kPhaseListCount> phaseLists_;
     std::uint64_t listsVersion_ =
         0;  // changes with every change to a list, so a walk knows to find its place
     std::uint64_t nextBehaviourOrder_ = 1;
+    std::uint64_t structureVersion_ = 1;
     std::vector<std::unique_ptr<RoutineEntry>> routines_;
     std::vector<GameObject*> pendingAwake_;
     std::vector<std::unique_ptr<Component>> removedComponents_;
+    std::vector<GameObject*> flushing_;
     std::uint64_t nextObjectId_ = 1;
     std::uint64_t nextRoutineId_ = 1;
     bool loading_ = false;

@@ -20,12 +20,22 @@ public:
     float localRotation = 0.0f;
     Vec3 localScale{1.0f, 1.0f, 1.0f};
 
-    Vec3 Position() const;
+    // Inline for an object without a parent, which is what most of the per-frame reads are about.
+    Vec3 Position() const { return parent_ ? PositionInParent() : localPosition; }
     void SetPosition(Vec3 world);
-    float Rotation() const;
+    float Rotation() const { return parent_ ? parent_->Rotation() + localRotation : localRotation; }
     void SetRotation(float worldDegrees);
-    Vec3 LossyScale() const;
+    Vec3 LossyScale() const { return parent_ ? LossyScaleInParent() : localScale; }
     void Rotate(float degrees) { localRotation += degrees; }
+
+    // The world position, rotation and scale together, from one walk up the parents; to the bit the values
+    // Position(), Rotation() and LossyScale() give one by one, each walking the parents again.
+    struct Pose {
+        Vec3 position;
+        float rotation;
+        Vec3 scale;
+    };
+    Pose WorldPose() const;
 
     // Maps a point given in this object's local space to the world.
     Vec2 TransformPoint(Vec2 local) const;
@@ -39,6 +49,9 @@ public:
     GameObject& gameObject() const { return *owner_; }
 
 private:
+    Vec3 PositionInParent() const;
+    Vec3 LossyScaleInParent() const;
+
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

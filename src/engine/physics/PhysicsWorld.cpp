@@ -60,7 +60,8 @@ void PhysicsWorld::BeginContact(b2Contact* contact) {
 }
 
 void PhysicsWorld::Dispatch(Scene& scene) {
-    const auto contacts = std::move(contacts_);
+    // Set aside before the handlers run; both lists keep their room from step to step.
+    dispatching_.swap(contacts_);
     contacts_.clear();
     auto deliver = [&scene](std::uint64_t self, std::uint64_t other, const Collision2D& base) {
         GameObject* a = scene.FindById(self);
@@ -70,10 +71,11 @@ void PhysicsWorld::Dispatch(Scene& scene) {
         collision.gameObject = b;
         a->SendToBehaviours([&collision](Behaviour& behaviour) { behaviour.OnCollisionEnter2D(collision); });
     };
-    for (const auto& c : contacts) {
+    for (const auto& c : dispatching_) {
         deliver(c.a, c.b, {nullptr, c.point, c.velocityB - c.velocityA});
         deliver(c.b, c.a, {nullptr, c.point, c.velocityA - c.velocityB});
     }
+    dispatching_.clear();
 }
 
 }  // namespace engine

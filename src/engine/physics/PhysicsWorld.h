@@ -55,6 +55,7 @@ private:
     b2Body* ground_ = nullptr;
     std::vector<Rigidbody2D*> bodies_;
     std::vector<ContactBegin> contacts_;
+    std::vector<ContactBegin> dispatching_;  // the step's contacts being handed out
 };
 
 }  // namespace engine

@@ -176,10 +176,10 @@ void Rigidbody2D::AddForce(Vec2 force) {
 
 void Rigidbody2D::PushTransform() {
     if (!body_) return;
-    const Vec3 scale = transform().LossyScale();
-    if (!(scale == syncedScale_)) RebuildFixtures();
-    const Vec3 p = transform().Position();
-    const float r = transform().Rotation();
+    const Transform::Pose pose = transform().WorldPose();
+    if (!(pose.scale == syncedScale_)) RebuildFixtures();
+    const Vec3 p = pose.position;
+    const float r = pose.rotation;
     if (p.x == syncedPosition_.x && p.y == syncedPosition_.y && r == syncedRotation_) return;
     body_->SetTransform(b2Vec2(p.x, p.y), r * kDegToRad);
     body_->SetAwake(true);  // a body put somewhere new must fall or collide from there

@@ -18,11 +18,11 @@ struct Affine2 {
 
     static Affine2 Translate(Vec2 t) { return {1.0f, 0.0f, 0.0f, 1.0f, t.x, t.y}; }
     static Affine2 Scale(float sx, float sy) { return {sx, 0.0f, 0.0f, sy, 0.0f, 0.0f}; }
-    // Counter-clockwise in a y-up space.
+    // Counter-clockwise in a y-up space. No turn skips the trigonometry (sin keeps the sign of a zero).
     static Affine2 Rotate(float degrees) {
         const float r = degrees * kDegToRad;
-        const float cs = std::cos(r);
-        const float sn = std::sin(r);
+        const float cs = r == 0.0f ? 1.0f : std::cos(r);
+        const float sn = r == 0.0f ? r : std::sin(r);
         return {cs, sn, -sn, cs, 0.0f, 0.0f};
     }
 

@@ -286,6 +286,15 @@ std::shared_ptr<Texture> RenderSystem::TextureFromPixels(const void* rgba, int w
                 Texture::OpaqueRows(static_cast<const std::uint8_t*>(rgba), width, height));
 }
 
+std::shared_ptr<Texture> RenderSystem::DeferredTexture(
+    int width, int height, std::function<std::shared_ptr<Texture>(RenderSystem&)> make) {
+    const std::weak_ptr<const void> alive = rendererAlive_;
+    auto maker = [this, alive, make = std::move(make)]() -> std::shared_ptr<Texture> {
+        return alive.expired() ? nullptr : make(*this);
+    };
+    return std::make_shared<Texture>(std::move(maker), width, height);
+}
+
 std::shared_ptr<Sprite> RenderSystem::LoadSprite(const std::string& name) { return sprites_->Load(name); }
 
 std::shared_ptr<Sprite> RenderSystem::SpriteFromPixels(const std::string& name, const void* rgba, int width,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -79,6 +80,10 @@ public:
     std::shared_ptr<Texture> TextureFromSurface(SDL_Surface* surface,
                                                 std::vector<Texture::OpaqueRun> opaqueRows);
     std::shared_ptr<Texture> TextureFromPixels(const void* rgba, int width, int height);
+    // A texture of a known size whose pixels `make` gives the first time they are needed; it makes
+    // nothing once this renderer is gone (a sprite may outlive it).
+    std::shared_ptr<Texture> DeferredTexture(int width, int height,
+                                             std::function<std::shared_ptr<Texture>(RenderSystem&)> make);
 
     void Register(Renderer& renderer);
     void Unregister(Renderer& renderer);

@@ -27,6 +27,21 @@ Affine2 SpriteRenderer::LocalToWorld() const {
 
 Rect SpriteRenderer::WorldBounds() const {
     const Rect local = LocalRect();
+    const Transform::Pose pose = transform().WorldPose();
+    // Nearly every sprite is unturned, and checked every frame: its bounds are its rectangle scaled and
+    // moved, the values the map below gives for no turn, without building the map.
+    if (pose.rotation == 0.0f) {
+        const Vec3 scale = pose.scale;
+        const Vec3 p = pose.position;
+        const float sx = flipX ? -scale.x : scale.x;
+        const float x0 = p.x + sx * local.x;
+        const float x1 = p.x + sx * (local.x + local.width);
+        const float y0 = p.y + scale.y * local.y;
+        const float y1 = p.y + scale.y * (local.y + local.height);
+        const float left = std::min(x0, x1);
+        const float bottom = std::min(y0, y1);
+        return {left, bottom, std::max(x0, x1) - left, std::max(y0, y1) - bottom};
+    }
     const Affine2 m = LocalToWorld();
     const std::array<Vec2, 4> corners{m.Apply({local.x, local.y}), m.Apply({local.x + local.width, local.y}),
                                       m.Apply({local.x + local.width, local.y + local.height}),

@@ -33,6 +33,17 @@ Texture::Texture(SDL_Texture* texture, int width, int height, std::weak_ptr<cons
       serial_(serial),
       opaqueRows_(std::move(opaqueRows)) {}
 
+Texture::Texture(Maker make, int width, int height)
+    : width_(width), height_(height), deferred_(true), make_(std::move(make)) {}
+
+const Texture& Texture::MakeOnce() const {
+    if (make_) {
+        made_ = make_();
+        make_ = nullptr;
+    }
+    return made_ ? *made_ : *this;
+}
+
 Texture::~Texture() {
     if (texture_ && !rendererAlive_.expired()) SDL_DestroyTexture(texture_);
 }
@@ -43,6 +54,10 @@ void Texture::Replaced(std::uint64_t serial) {
 }
 
 bool Texture::Opaque(const SDL_Rect& area) const {
+    if (deferred_) {
+        const Texture& made = MakeOnce();
+        return &made != this && made.Opaque(area);
+    }
     if (area.w <= 0 || area.h <= 0 || area.y < 0 || area.y + area.h > static_cast<int>(opaqueRows_.size()))
         return false;
     for (int y = area.y; y < area.y + area.h; ++y) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,8 +18,13 @@ namespace engine {
 // It also knows where its picture is fully opaque, row by row, so a copy of an opaque region can skip
 // blending, and carries a serial that changes whenever its pixels might have, so a picture drawn from it
 // can be kept and reused while the serial stays the same.
+//
+// A texture may also be deferred: its size is known, its pixels are made the first time they are asked
+// for (drawing, on the main thread), so a picture that is never seen is never decoded.
 class Texture {
 public:
+    using Maker = std::function<std::shared_ptr<Texture>()>;
+
     // The longest run of fully opaque pixels of one row, [begin, end) in pixels.
     struct OpaqueRun {
         int begin = 0;
@@ -27,14 +33,16 @@ public:
 
     Texture(SDL_Texture* texture, int width, int height, std::weak_ptr<const void> rendererAlive,
             std::uint64_t serial, std::vector<OpaqueRun> opaqueRows = {});
+    // A deferred texture of this size; `make` gives the real one (or null: nothing is drawn).
+    Texture(Maker make, int width, int height);
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
     ~Texture();
 
-    SDL_Texture* Sdl() const { return texture_; }
+    SDL_Texture* Sdl() const { return Made().texture_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
-    std::uint64_t Serial() const { return serial_; }
+    std::uint64_t Serial() const { return Made().serial_; }
     // The pixels were replaced (a streaming texture): they are no longer known to be opaque anywhere.
     void Replaced(std::uint64_t serial);
 
@@ -47,12 +55,19 @@ public:
     static bool MostlyOpaque(const std::vector<OpaqueRun>& rows, int width);
 
 private:
-    SDL_Texture* texture_;
+    // The texture that holds the pixels: this one, or for a deferred one the texture it made.
+    const Texture& Made() const { return deferred_ ? MakeOnce() : *this; }
+    const Texture& MakeOnce() const;
+
+    SDL_Texture* texture_ = nullptr;
     int width_;
     int height_;
     std::weak_ptr<const void> rendererAlive_;
-    std::uint64_t serial_;
+    std::uint64_t serial_ = 0;
     std::vector<OpaqueRun> opaqueRows_;
+    bool deferred_ = false;
+    mutable Maker make_;
+    mutable std::shared_ptr<Texture> made_;
 };
 
 }  // namespace engine

@@ -38,6 +38,9 @@ public:
     void DeleteKey(const std::string& key);
     void DeleteAll();
     void Save();
+    // Closes the file; nothing may be asked of the store afterwards. Every write was on the disk already,
+    // so an exit that skips the rest of the teardown closes the store first and loses nothing.
+    void Close();
 
     bool InMemory() const { return file_.empty(); }
     // The file in use; empty for an in-memory store.
@@ -50,7 +53,6 @@ private:
     Opening OpenFile(const std::filesystem::path& file);
     bool OpenMemory();
     void SetAside(const std::filesystem::path& file) const;
-    void Close();
     bool Prepare();
     bool Run(sqlite3_stmt* statement, const std::string& key, const char* what) const;
     template <class Read>

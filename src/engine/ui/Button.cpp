@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 
@@ -54,11 +55,21 @@ void Button::Awake() {
     ApplyTint();
 }
 
+const std::vector<const CanvasGroup*>& Button::Groups() const {
+    const std::uint64_t version = gameObject().scene().StructureVersion();
+    if (groupsVersion_ == version) return groups_;
+    groupsVersion_ = version;
+    groups_.clear();
+    for (const Transform* t = &transform(); t; t = t->Parent())
+        for (const auto& c : t->gameObject().Components())
+            if (const auto* group = dynamic_cast<const CanvasGroup*>(c.get())) groups_.push_back(group);
+    return groups_;
+}
+
 bool Button::IsInteractable() const {
     if (!interactable || !IsActiveAndEnabled()) return false;
-    for (const Transform* t = &transform(); t; t = t->Parent())
-        if (const auto* group = t->gameObject().GetComponent<CanvasGroup>(); group && !group->interactable)
-            return false;
+    for (const CanvasGroup* group : Groups())
+        if (!group->interactable) return false;
     return true;
 }
 

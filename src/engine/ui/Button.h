@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -9,6 +10,7 @@
 
 namespace engine {
 
+class CanvasGroup;
 class Graphic;
 
 // A control that runs onClick when a pointer is pressed and released over it. The UiSystem decides what
@@ -38,12 +40,17 @@ public:
 
 private:
     void ApplyTint();
+    // The CanvasGroups on this object and above it, looked up again only after the scene's structure
+    // changed: the tint is checked every frame.
+    const std::vector<const CanvasGroup*>& Groups() const;
 
     bool pressed_ = false;
     // For a copy whose target lies inside the copied tree: child indices from the button's object down to
     // the target's object, and the target's place among that object's components.
     std::optional<std::vector<int>> targetPath_;
     std::size_t targetComponent_ = 0;
+    mutable std::vector<const CanvasGroup*> groups_;
+    mutable std::uint64_t groupsVersion_ = 0;
 };
 
 }  // namespace engine

@@ -17,7 +17,8 @@ struct ClipSound {
 
     double Seconds() const;
 
-    // Throws VideoError when the bytes are not a clip or its sound track cannot be decoded.
+    // Throws VideoError when the bytes are not a clip, its sound track cannot be decoded or the codec
+    // module cannot load (it is loaded by the first clip the process opens).
     static ClipSound Decode(std::vector<std::uint8_t> clip, int rate, int channels);
 };
 

@@ -20,11 +20,14 @@ struct VideoFrame {
     double time = 0.0;
 };
 
+class VideoCodec;
+
 // Decodes the video track of a clip held in memory (any container and codec FFmpeg reads) into RGBA
-// frames, one at a time, starting over at the end when looping. Used from one thread at a time.
+// frames, one at a time, starting over at the end when looping. Used from one thread at a time. The
+// codec module (and with it FFmpeg) is loaded by the first decoder the process makes.
 class VideoDecoder {
 public:
-    // Throws VideoError when the bytes hold no decodable video track.
+    // Throws VideoError when the bytes hold no decodable video track or the codec module cannot load.
     VideoDecoder(std::vector<std::uint8_t> clip, bool loop);
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;
@@ -38,8 +41,7 @@ public:
     bool Next(VideoFrame& frame);
 
 private:
-    struct State;
-    std::unique_ptr<State> state_;
+    std::unique_ptr<VideoCodec> codec_;
 };
 
 }  // namespace engine

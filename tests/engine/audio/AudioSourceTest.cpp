@@ -1,4 +1,7 @@
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
+
+#include <SDL_mixer.h>
 
 #include <chrono>
 #include <cmath>
@@ -7,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/HeadlessEngine.h"
 #include "engine/LogCapture.h"
@@ -78,14 +82,6 @@ protected:
     static inline SoundsFolder sounds_;
 };
 
-TEST_F(AudioSourceTest, TheHeadlessMixerIsOpenAndClipsKnowTheirLength) {
-    ASSERT_TRUE(engine_.audio().IsOpen());
-    auto clip = Clip("long");
-    EXPECT_FALSE(clip->IsSilent());
-    EXPECT_NEAR(clip->length(), 3.0f, 0.01f);
-    EXPECT_EQ(Clip("long"), clip) << "clips are cached by name";
-}
-
 TEST_F(AudioSourceTest, OneShotsOverlapAndLeaveTheOwnClipPlaying) {
     AudioSource& efx = MakeSource("Effects");
     efx.clip = Clip("music_a");
@@ -104,6 +100,38 @@ TEST_F(AudioSourceTest, OneShotsOverlapAndLeaveTheOwnClipPlaying) {
     EXPECT_EQ(efx.PlayCount(), 1) << "one-shots are not plays of the own clip";
 }
 
+// The mixer's volume (0 to 128) on each channel sounding `clip`.
+std::vector<int> VolumesOf(const AudioClip& clip) {
+    std::vector<int> volumes;
+    for (int channel = 0; channel < AudioDevice::kSourceChannels + AudioDevice::kOneShotChannels; ++channel)
+        if (Mix_Playing(channel) && Mix_GetChunk(channel) == clip.chunk())
+            volumes.push_back(Mix_Volume(channel, -1));
+    return volumes;
+}
+
+TEST_F(AudioSourceTest, VolumeAndMuteReachThePlayingSoundsAtTheEndOfTheFrame) {
+    AudioSource& efx = MakeSource("Effects");
+    auto first = Clip("long");
+    auto second = Clip("music_b");
+    efx.volume = 0.5f;
+    efx.PlayOneShot(first);
+    RunFrames(1);
+    EXPECT_EQ(VolumesOf(*first), std::vector<int>{64});
+
+    // Started loud, then the volume goes back to where it was before the frame ends.
+    efx.volume = 1.0f;
+    efx.PlayOneShot(second);
+    efx.volume = 0.5f;
+    RunFrames(1);
+    EXPECT_EQ(VolumesOf(*first), std::vector<int>{64});
+    EXPECT_EQ(VolumesOf(*second), std::vector<int>{64});
+
+    efx.mute = true;
+    RunFrames(1);
+    EXPECT_EQ(VolumesOf(*first), std::vector<int>{0});
+    EXPECT_EQ(VolumesOf(*second), std::vector<int>{0});
+}
+
 TEST_F(AudioSourceTest, AFullPoolGivesWayWithoutTakingASourcesOwnChannel) {
     AudioSource& music = MakeSource("Music");
     music.clip = Clip("music_a");
@@ -117,9 +145,33 @@ TEST_F(AudioSourceTest, AFullPoolGivesWayWithoutTakingASourcesOwnChannel) {
     EXPECT_TRUE(music.IsPlaying());
 }
 
-TEST_F(AudioSourceTest, ALoopingClipPlaysUntilStoppedAndAShortOneEndsByItself) {
+// Music may be decoded up front or streamed from its file; a source plays either the same way.
+enum class Loading { Decoded, Streamed };
+
+class AudioMusicTest : public AudioSourceTest, public ::testing::WithParamInterface<Loading> {
+protected:
+    std::shared_ptr<AudioClip> Music(const std::string& name) {
+        return GetParam() == Loading::Streamed ? engine_.audio().LoadStream(name) : Clip(name);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Loadings, AudioMusicTest, ::testing::Values(Loading::Decoded, Loading::Streamed),
+                         [](const auto& info) {
+                             return info.param == Loading::Streamed ? std::string("Streamed")
+                                                                    : std::string("Decoded");
+                         });
+
+TEST_P(AudioMusicTest, TheHeadlessMixerIsOpenAndClipsKnowTheirLength) {
+    ASSERT_TRUE(engine_.audio().IsOpen());
+    auto clip = Music("long");
+    EXPECT_FALSE(clip->IsSilent());
+    EXPECT_NEAR(clip->length(), 3.0f, 0.01f);
+    EXPECT_EQ(Music("long"), clip) << "clips are cached by name";
+}
+
+TEST_P(AudioMusicTest, ALoopingClipPlaysUntilStoppedAndAShortOneEndsByItself) {
     AudioSource& music = MakeSource("Music");
-    music.clip = Clip("blip");
+    music.clip = Music("blip");
     music.loop = true;
     music.Play();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -133,11 +185,11 @@ TEST_F(AudioSourceTest, ALoopingClipPlaysUntilStoppedAndAShortOneEndsByItself) {
     EXPECT_EQ(music.PlayCount(), 2);
 }
 
-TEST_F(AudioSourceTest, TheMusicSourceSwitchesClips) {
+TEST_P(AudioMusicTest, TheMusicSourceSwitchesClips) {
     AudioSource& music = MakeSource("Music");
     music.loop = true;
-    auto menu = Clip("music_a");
-    auto game = Clip("music_b");
+    auto menu = Music("music_a");
+    auto game = Music("music_b");
     music.clip = menu;
     music.Play();
     ASSERT_TRUE(music.IsPlaying());
@@ -156,9 +208,9 @@ TEST_F(AudioSourceTest, TheMusicSourceSwitchesClips) {
 
 // A paused clip is held where it was, however long the pause lasts, and goes on from there: it neither
 // ends under the pause nor starts again.
-TEST_F(AudioSourceTest, APausedClipHoldsItsPlaceAndGoesOnFromIt) {
+TEST_P(AudioMusicTest, APausedClipHoldsItsPlaceAndGoesOnFromIt) {
     AudioSource& music = MakeSource("Music");
-    music.clip = Clip("phrase");
+    music.clip = Music("phrase");
     music.Play();
     music.Pause();
     EXPECT_TRUE(music.IsPaused());
@@ -177,12 +229,68 @@ TEST_F(AudioSourceTest, APausedClipHoldsItsPlaceAndGoesOnFromIt) {
     EXPECT_FALSE(music.IsPaused()) << "a stop ends the pause";
 }
 
-TEST_F(AudioSourceTest, MissingAndBrokenFilesGiveSilentClipsAndOneLogLineEach) {
+// The mixer's own volume (0 to 128) for what `voice` plays.
+int MixerVolumeOf(const AudioClip& clip, const AudioDevice::Voice& voice) {
+    return clip.stream() ? Mix_VolumeMusic(-1) : Mix_Volume(voice.channel, -1);
+}
+
+TEST_P(AudioMusicTest, MusicPausedForAnAdvertHoldsItsPlaceAndGoesOnWhenResumed) {
+    AudioDevice& device = engine_.audio();
+    auto music = Music("long");
+    const AudioDevice::Voice voice = device.Play(*music, device.AcquireChannel(), true, 0.5f);
+    ASSERT_TRUE(device.IsPlaying(voice));
+    EXPECT_EQ(MixerVolumeOf(*music, voice), 64);
+    device.Pause(voice);
+    EXPECT_TRUE(device.IsPaused(voice));
+    EXPECT_TRUE(device.IsPlaying(voice)) << "a paused voice is still the one playing";
+    device.SetVolume(voice, 0.0f);
+    EXPECT_EQ(MixerVolumeOf(*music, voice), 0) << "muted while paused";
+    device.SetVolume(voice, 1.0f);
+    device.Resume(voice);
+    EXPECT_FALSE(device.IsPaused(voice));
+    EXPECT_TRUE(device.IsSounding(*music));
+    EXPECT_EQ(MixerVolumeOf(*music, voice), 128);
+    device.Halt(voice);
+    EXPECT_FALSE(device.IsPlaying(voice));
+    EXPECT_FALSE(device.IsPaused(voice));
+}
+
+TEST_P(AudioMusicTest, EffectsOverlapTheMusicAndKeepItPlaying) {
+    AudioSource& music = MakeSource("Music");
+    music.clip = Music("music_a");
+    music.loop = true;
+    music.Play();
+    AudioSource& efx = MakeSource("Effects");
+    efx.PlayOneShot(Clip("long"));
+    efx.PlayOneShot(Clip("music_b"));
+    RunFrames(2);
+    EXPECT_EQ(efx.PlayingOneShots(), 2);
+    EXPECT_TRUE(music.IsPlaying());
+    EXPECT_TRUE(engine_.audio().IsSounding(*music.clip));
+}
+
+TEST_F(AudioSourceTest, AStreamTakenOverByAnotherSourceStopsForTheFirst) {
+    AudioSource& first = MakeSource("First");
+    first.clip = engine_.audio().LoadStream("music_a");
+    first.loop = true;
+    first.Play();
+    AudioSource& second = MakeSource("Second");
+    second.clip = engine_.audio().LoadStream("music_b");
+    second.loop = true;
+    second.Play();
+    EXPECT_FALSE(first.IsPlaying());
+    EXPECT_FALSE(engine_.audio().IsSounding(*first.clip));
+    EXPECT_TRUE(second.IsPlaying());
+    first.Stop();
+    EXPECT_TRUE(second.IsPlaying()) << "stopping a stream that was taken over leaves the new one alone";
+}
+
+TEST_P(AudioMusicTest, MissingAndBrokenFilesGiveSilentClipsAndOneLogLineEach) {
     testing::LogCapture log;
-    auto missing = Clip("no_such_sound");
-    auto broken = Clip("broken");
-    Clip("no_such_sound");
-    Clip("broken");
+    auto missing = Music("no_such_sound");
+    auto broken = Music("broken");
+    Music("no_such_sound");
+    Music("broken");
     EXPECT_TRUE(missing->IsSilent());
     EXPECT_TRUE(broken->IsSilent());
     EXPECT_EQ(missing->name(), "no_such_sound");
@@ -207,11 +315,17 @@ TEST(AudioDeviceTest, TheGamesOwnSoundsDecode) {
     options.headless = true;
     AudioDevice device(options);
     ASSERT_TRUE(device.IsOpen());
-    for (const char* name : {"menu_music", "game_music", "jump", "hit", "perfect", "gameOver", "click"}) {
+    for (const char* name : {"jump", "hit", "perfect", "gameOver", "click"}) {
         SCOPED_TRACE(name);
         auto clip = device.LoadClip(name);
         EXPECT_FALSE(clip->IsSilent());
         EXPECT_GT(clip->length(), 0.0f);
+    }
+    for (const char* name : {"menu_music", "game_music"}) {
+        SCOPED_TRACE(name);
+        auto music = device.LoadStream(name);
+        EXPECT_FALSE(music->IsSilent());
+        EXPECT_GT(music->length(), 0.0f);
     }
 }
 

@@ -183,6 +183,24 @@ TEST_F(ScenePhaseTest, ADestroyedObjectsBehavioursAreNeverCalledAgain) {
     EXPECT_TRUE(Frame().empty());
 }
 
+TEST_F(ScenePhaseTest, ASentCallReachesEachEnabledBehaviourInOrderAndSkipsOneRemovedOnTheWay) {
+    GameObject& crowded = Create("Crowded");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 11; ++i) {
+        Add(crowded, "r" + std::to_string(i) + ".");
+        expected.push_back("r" + std::to_string(i) + ".");
+    }
+    Add(crowded, "quiet.").SetEnabled(false);
+    auto& removed = Add(crowded, "removed.");
+    std::vector<std::string> reached;
+    crowded.SendToBehaviours([&](Behaviour& b) {
+        const auto& recorder = static_cast<Recorder&>(b);
+        reached.push_back(recorder.tag);
+        if (recorder.tag == "r0.") engine_.scene().DestroyComponent(removed);
+    });
+    EXPECT_EQ(reached, expected);
+}
+
 TEST_F(ScenePhaseTest, InheritedFrameCallsAreCalled) {
     Add<QuietRecorder>(Create("Quiet"), "quiet.");
     RunFrames(1);
@@ -277,6 +295,33 @@ TEST_F(SceneTest, ARoutineMayStopItselfAndANestedRoutineFinishesFirst) {
     EXPECT_EQ(counter.value, 0);
     RunFrames(3);
     EXPECT_EQ(counter.value, 11);
+}
+
+// A lookup by name answers from what it found before until the objects change; each change below must
+// reach it at once.
+TEST_F(SceneTest, FindByNameFollowsEveryChangeOfTheObjects) {
+    Scene& scene = engine_.scene();
+    EXPECT_EQ(scene.Find("Target"), nullptr);
+    GameObject& holder = Create("Holder");
+    GameObject& first = Create("Target", &holder);
+    EXPECT_EQ(scene.Find("Target"), &first) << "made";
+    first.SetActive(false);
+    EXPECT_EQ(scene.Find("Target"), nullptr) << "deactivated";
+    GameObject& second = Create("Target");
+    EXPECT_EQ(scene.Find("Target"), &second) << "another made";
+    first.SetActive(true);
+    EXPECT_EQ(scene.Find("Target"), &first) << "the earlier one active again";
+    holder.SetActive(false);
+    EXPECT_EQ(scene.Find("Target"), &second) << "its parent deactivated";
+    holder.SetActive(true);
+    scene.Destroy(first);
+    EXPECT_EQ(scene.Find("Target"), &second) << "marked for destruction";
+    scene.Destroy(second);
+    RunFrames(1);
+    EXPECT_EQ(scene.Find("Target"), nullptr) << "both freed";
+    GameObject& copy = scene.Instantiate(Create("Target"));
+    scene.Find("Target")->SetActive(false);
+    EXPECT_EQ(scene.Find("Target"), &copy) << "a copy made by Instantiate";
 }
 
 TEST_F(SceneTest, ATapPressesNowAndReleasesNextFrame) {

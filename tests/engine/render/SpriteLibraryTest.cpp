@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/LogCapture.h"
 #include "engine/core/Engine.h"
@@ -86,6 +87,48 @@ TEST_F(SpriteLibraryTest, GoodFileWithoutAnEntryLoadsWithDefaults) {
     EXPECT_FALSE(sprite->fallback);
     EXPECT_EQ(sprite->rect.width, 4);
     EXPECT_FLOAT_EQ(sprite->pixelsPerUnit, 100.0f);
+}
+
+// A PNG is decoded when first drawn: the size comes from its header at load, the pixels at the first draw,
+// and a body that turns out broken then is logged once and drawn as a checker of the same size.
+TEST_F(SpriteLibraryTest, APictureIsDecodedWhenFirstDrawn) {
+    for (const bool bodyBroken : {false, true}) {
+        SCOPED_TRACE(bodyBroken ? "body broken after loading" : "whole file");
+        const std::string name = bodyBroken ? "spoilt" : "green";
+        const std::filesystem::path file = Folder().Sprites() / (name + ".png");
+        std::vector<std::uint8_t> rgba(32 * 32 * 4);
+        for (std::size_t i = 0; i < rgba.size(); i += 4) {
+            rgba[i + 1] = 255;
+            rgba[i + 3] = 255;
+        }
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), 32, 32, 32, 32 * 4, SDL_PIXELFORMAT_RGBA32);
+        ASSERT_TRUE(surface);
+        ASSERT_EQ(IMG_SavePNG(surface, file.string().c_str()), 0);
+        SDL_FreeSurface(surface);
+
+        LogCapture log;
+        auto sprite = Render().LoadSprite(name);
+        EXPECT_FALSE(sprite->fallback);
+        EXPECT_EQ(sprite->rect.width, 32);
+        EXPECT_EQ(sprite->rect.height, 32);
+        // The header stays, the rest is lost before anything draws it.
+        if (bodyBroken) std::filesystem::resize_file(file, 40);
+        MakeCamera();
+        GameObject& object = engine_.scene().CreateObject(name);
+        object.AddComponent<SpriteRenderer>().sprite = sprite;
+        Draw();
+        const auto green = [](Pixel p) { return p.g > 200 && p.r < 40 && p.b < 40; };
+        const auto magenta = [](Pixel p) { return p.r > 200 && p.g < 40 && p.b > 200; };
+        // 0.32 units of a 10-unit-high view across 320 pixels: about 10 x 10 pixels in the middle.
+        EXPECT_GT(Count(0, 0, kWidth, kHeight, bodyBroken ? magenta : green), 20);
+        EXPECT_EQ(Count(0, 0, kWidth, kHeight, bodyBroken ? green : magenta), 0);
+        Draw();
+        EXPECT_EQ(log.CountContaining("cannot decode " + file.string()), bodyBroken ? 1 : 0);
+        engine_.scene().Destroy(object);
+        engine_.scene().Destroy(engine_.mainCamera->gameObject());
+        RunFrames(1);
+    }
 }
 
 TEST(SpriteLibraryManifest, UnreadableManifestStillLoadsFilesByName) {

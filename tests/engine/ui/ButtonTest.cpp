@@ -113,6 +113,24 @@ TEST_F(ButtonTest, ElementsOnTopTakeThePointerAndLabelsThatAreTargetsPassItToThe
     EXPECT_EQ(clicks_, 1);
 }
 
+TEST_F(ButtonTest, AGroupThatComesGoesOrMovesAboveTheButtonCountsAtOnce) {
+    ASSERT_TRUE(button_->IsInteractable());
+    auto& locking = canvas_->AddComponent<CanvasGroup>();
+    locking.interactable = false;
+    EXPECT_FALSE(button_->IsInteractable()) << "a group added above";
+    engine_.scene().DestroyComponent(locking);
+    EXPECT_TRUE(button_->IsInteractable()) << "the group taken off";
+
+    GameObject& locked = engine_.scene().CreateObject("Locked", canvas_);
+    locked.AddComponent<CanvasGroup>().interactable = false;
+    panel_->transform.SetParent(&locked.transform);
+    EXPECT_FALSE(button_->IsInteractable()) << "moved under a locked group";
+    panel_->transform.SetParent(&canvas_->transform);
+    EXPECT_TRUE(button_->IsInteractable()) << "moved out again";
+    group_->interactable = false;
+    EXPECT_FALSE(button_->IsInteractable()) << "its own group switched off";
+}
+
 TEST_F(ButtonTest, ClonedButtonTintsItsOwnImage) {
     GameObject& copy = engine_.scene().Instantiate(button_->gameObject(), panel_);
     auto* cloned = copy.GetComponent<Button>();

@@ -1,4 +1,4 @@
-#include "engine/video/MemoryMedia.h"
+#include "engine/video/ffmpeg/MemoryMedia.h"
 
 extern "C" {
 #include <libavformat/avformat.h>

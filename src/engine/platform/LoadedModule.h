@@ -1,0 +1,28 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+namespace engine {
+
+// A library of the program's own, loaded at run time: the libraries it pulls in load only when one of
+// its functions is first asked for. It stays loaded for the rest of the process, since what it made may
+// live until the end.
+class LoadedModule {
+public:
+    explicit LoadedModule(std::string path) : path_(std::move(path)) {}
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+
+    // The address of the exported function `name`; null with `error` saying why (the library cannot be
+    // loaded, or does not export it). Safe from any thread; the library is loaded once.
+    void* Function(const char* name, std::string& error);
+
+private:
+    std::string path_;
+    std::once_flag loaded_;
+    void* handle_ = nullptr;
+    std::string loadError_;
+};
+
+}  // namespace engine
