@@ -73,6 +73,7 @@ void Services::Close() {
     adScreen.reset();
     ads.reset();
     social.reset();
+    socialDialogs.reset();
     accounts.reset();
     documents.reset();
     backend.reset();
