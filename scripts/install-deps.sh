@@ -6,7 +6,7 @@ packages=(
     clang-14 clang-format-14 clang-tidy-14 libclang-rt-14-dev
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
     libbox2d-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev libcpp-httplib-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libtinyxml2-dev
     xvfb xauth
 )
