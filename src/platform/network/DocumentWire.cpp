@@ -24,13 +24,19 @@ bool IsPlainIdentifier(const std::string& name) {
     return true;
 }
 
-void CollectLeaves(const DocMap& fields, const std::string& prefix, std::vector<std::string>& paths) {
+void CollectLeaves(const DocMap& fields, const DocMap* existing, const std::string& prefix,
+                   std::vector<std::string>& paths) {
     for (const auto& [key, value] : fields) {
         const std::string path = prefix + FieldPathSegment(key);
         const DocMap* nested = value.AsMap();
+        const DocMap* there = nullptr;
+        if (existing) {
+            const auto it = existing->find(key);
+            if (it != existing->end()) there = it->second.AsMap();
+        }
         if (nested && !nested->empty()) {
-            CollectLeaves(*nested, path + ".", paths);
-        } else {
+            CollectLeaves(*nested, there, path + ".", paths);
+        } else if (!(nested && there)) {
             paths.push_back(path);
         }
     }
@@ -84,7 +90,9 @@ DocValue Decode(const json& value, int depth) {
     if (depth > kMaxReplyDepth) throw WireFormatError("values are nested too deep");
     if (!value.is_object() || value.size() != 1)
         throw WireFormatError("a value must be an object of one kind");
-    const auto& [kind, item] = *value.items().begin();
+    const auto only = value.begin();
+    const std::string& kind = only.key();
+    const json& item = only.value();
     if (kind == "nullValue") return DocValue();
     if (kind == "booleanValue") {
         if (!item.is_boolean()) throw WireFormatError("booleanValue is not a boolean");
@@ -242,9 +250,9 @@ std::string FieldPathSegment(const std::string& name) {
     return quoted + "`";
 }
 
-std::vector<std::string> LeafPaths(const DocMap& fields) {
+std::vector<std::string> LeafPaths(const DocMap& fields, const DocMap* existing) {
     std::vector<std::string> paths;
-    CollectLeaves(fields, "", paths);
+    CollectLeaves(fields, existing, "", paths);
     return paths;
 }
 

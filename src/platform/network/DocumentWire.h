@@ -40,8 +40,9 @@ std::optional<std::string> IdInCollection(const std::string& name, const std::st
 // A field path segment, quoted with backticks unless it is a plain identifier.
 std::string FieldPathSegment(const std::string& name);
 // The leaf paths a merge writes: a nested map is walked into, anything else (an empty map too) is a
-// leaf.
-std::vector<std::string> LeafPaths(const docdb::DocMap& fields);
+// leaf. Given the document as it stands, an empty map over a map already there is left out, so the
+// merge keeps that map's entries as a merge does here.
+std::vector<std::string> LeafPaths(const docdb::DocMap& fields, const docdb::DocMap* existing = nullptr);
 
 // A snapshot of a document resource ({name, fields, createTime, updateTime}).
 docdb::DocumentSnapshot DecodeDocument(const nlohmann::json& document, const std::string& id);

@@ -306,7 +306,7 @@ void NetworkDocumentDatabase::RunTransactionWithReads(const std::string& collect
                 break;
             case TransactionDecision::Kind::Merge:
                 write["update"] = {{"name", name}, {"fields", wire::EncodeFields(decision.Data())}};
-                write["updateMask"] = {{"fieldPaths", wire::LeafPaths(decision.Data())}};
+                write["updateMask"] = {{"fieldPaths", wire::LeafPaths(decision.Data(), &target.data)}};
                 MergeInto(plan.result.data, decision.Data());
                 break;
             case TransactionDecision::Kind::Update: {

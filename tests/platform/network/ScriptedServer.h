@@ -51,7 +51,7 @@ public:
     }
 
     explicit ScriptedServer(Handler handler = nullptr) : handler_(std::move(handler)) {
-        server_.set_pre_routing_handler([this](const httplib::Request& in, httplib::Response& out) {
+        const auto answer = [this](const httplib::Request& in, httplib::Response& out) {
             Request request{in.method, in.path, in.target, in.body, {}, {}};
             for (const auto& [key, value] : in.params) request.params.emplace(key, value);
             for (const auto& [key, value] : in.headers) request.headers.emplace(Lower(key), value);
@@ -72,8 +72,13 @@ public:
             out.status = reply.status;
             for (const auto& [name, value] : reply.headers) out.set_header(name, value);
             out.set_content(reply.body, reply.contentType.c_str());
-            return httplib::Server::HandlerResponse::Handled;
-        });
+        };
+        // Routed handlers, not a pre-routing one: only they see the request's body.
+        server_.Get(".*", answer);
+        server_.Post(".*", answer);
+        server_.Put(".*", answer);
+        server_.Patch(".*", answer);
+        server_.Delete(".*", answer);
         port_ = server_.bind_to_any_port("127.0.0.1");
         if (port_ <= 0) throw std::runtime_error("scripted test server: cannot bind to 127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
