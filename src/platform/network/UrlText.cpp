@@ -2,14 +2,17 @@
 
 namespace platform::network {
 
-std::string PercentEncode(std::string_view text) {
+namespace {
+
+std::string Encode(std::string_view text, bool keepDots) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string encoded;
     encoded.reserve(text.size());
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '~';
+                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '~' ||
+                           (keepDots && byte == '.');
         if (plain) {
             encoded += c;
         } else {
@@ -21,11 +24,15 @@ std::string PercentEncode(std::string_view text) {
     return encoded;
 }
 
+}  // namespace
+
+std::string PercentEncode(std::string_view text) { return Encode(text, false); }
+
 std::string FormEncode(const std::vector<std::pair<std::string, std::string>>& fields) {
     std::string form;
     for (const auto& [name, value] : fields) {
         if (!form.empty()) form += '&';
-        form += PercentEncode(name) + "=" + PercentEncode(value);
+        form += Encode(name, true) + "=" + Encode(value, true);
     }
     return form;
 }

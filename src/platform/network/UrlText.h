@@ -8,10 +8,10 @@
 namespace platform::network {
 
 // Percent-encodes every byte but letters, digits, '-', '_' and '~', so the text stays one path segment
-// or one query value whatever it holds ('/', '?', '&', '.', spaces, UTF-8).
+// whatever it holds ('/', '?', '&', spaces, UTF-8, and dots, which could make "." or ".." segments).
 std::string PercentEncode(std::string_view text);
 
-// `name=value&...` with each part percent-encoded: a query string or a form body.
+// `name=value&...` with each part percent-encoded ('.' kept): a query string or a form body.
 std::string FormEncode(const std::vector<std::pair<std::string, std::string>>& fields);
 
 // The base address without the slashes it ends with, so a path can be appended.
