@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its tools, its tests and the clang build and checks need.
+# Installs the Debian packages the game, its server, its tools, its tests and the clang build and checks need.
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     clang-14 clang-format-14 clang-tidy-14 libclang-rt-14-dev
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
     libbox2d-dev libsqlite3-dev nlohmann-json3-dev libcli11-dev
-    libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev libcpp-httplib-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libtinyxml2-dev
     xvfb xauth
+    postgresql-15 libpqxx-dev libcpp-httplib-dev libssl-dev zlib1g-dev curl
 )
 missing=()
 for p in "${packages[@]}"; do
