@@ -12,12 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "contract/LocalServer.h"
+#include "engine/net/CurlHttpClient.h"
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
 #include "platform/docdb/WalletTransaction.h"
 #include "platform/faults/FaultyDocumentDatabase.h"
+#include "platform/network/NetworkDocumentDatabase.h"
 
 namespace platform::docdb {
 namespace {
@@ -35,6 +38,8 @@ struct DocumentWorld {
 struct DocumentImplementation {
     std::string name;
     std::function<std::unique_ptr<DocumentDatabase>(const DocumentWorld&)> make;
+    // Made over a pillarhop-server of the test's own, which needs the test cluster.
+    bool needsServer = false;
 };
 
 void PrintTo(const DocumentImplementation& implementation, std::ostream* out) { *out << implementation.name; }
@@ -43,6 +48,14 @@ using platform::testing::AddCoins;
 
 class DocumentDatabaseContract : public ::testing::TestWithParam<DocumentImplementation> {
 protected:
+    void SetUp() override {
+        if (GetParam().needsServer && !platform::testing::LocalServer::Available()) {
+            if (std::getenv("PILLARHOP_REQUIRE_TEST_SERVER"))
+                FAIL() << "no test cluster: run through with-test-server.sh";
+            GTEST_SKIP() << "no test cluster: run through scripts/with-test-server.sh";
+        }
+    }
+
     std::unique_ptr<DocumentDatabase> Open(engine::MainThreadQueue& answers) {
         return GetParam().make({answers, dir.Path()});
     }
@@ -404,10 +417,28 @@ std::unique_ptr<DocumentDatabase> EmbeddedInAFaultWrapper(const DocumentWorld& w
         Embedded(world), FaultInjector::Make(world.queue, {}, "document database"));
 }
 
+// The network client against a pillarhop-server of the folder's own, signed in as the operator: the
+// contract writes collections no player may write.
+std::unique_ptr<DocumentDatabase> OverTheWire(const DocumentWorld& world) {
+    auto& server = platform::testing::LocalServer::ForFolder(world.folder);
+    NetworkDocumentDatabase::Options options;
+    options.documentsUrl = server.Url();
+    options.projectId = "pillarhop";
+    options.idToken = [&queue = world.queue, key = server.SecretKey()](
+                          bool, SuccessCallback<accounts::IdToken> onSuccess, FailureCallback) {
+        queue.Post([onSuccess, key] {
+            onSuccess({key, std::chrono::system_clock::now() + std::chrono::hours(1)});
+        });
+    };
+    return std::make_unique<NetworkDocumentDatabase>(
+        world.queue, std::make_shared<engine::CurlHttpClient>(world.queue), std::move(options));
+}
+
 INSTANTIATE_TEST_SUITE_P(Implementations, DocumentDatabaseContract,
                          ::testing::Values(DocumentImplementation{"Embedded", Embedded},
                                            DocumentImplementation{"EmbeddedInAFaultWrapper",
-                                                                  EmbeddedInAFaultWrapper}),
+                                                                  EmbeddedInAFaultWrapper},
+                                           DocumentImplementation{"OverTheWire", OverTheWire, true}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

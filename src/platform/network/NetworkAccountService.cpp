@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/network/ExpectedAnswer.h"
 #include "platform/network/UrlText.h"
 #include "platform/network/WireJson.h"
 
@@ -60,9 +61,8 @@ std::string NetworkAccountService::TokenAddress() const {
 
 template <class T>
 void NetworkAccountService::Later(std::function<void(const T&)> callback, T value) {
-    queue_.Post([callback = std::move(callback), value = std::move(value)] {
-        if (callback) callback(value);
-    });
+    // The callbacks of every call are wrapped as expected work: this answer goes through the queue.
+    if (callback) callback(value);
 }
 
 void NetworkAccountService::FailLater(FailureCallback onFailure, ServiceError error) {
@@ -104,6 +104,7 @@ std::optional<AccountUser> NetworkAccountService::CurrentUser() const { return u
 
 void NetworkAccountService::SignInAnonymously(SuccessCallback<SignInResult> onSuccess,
                                               FailureCallback onFailure) {
+    answers_.Expect<SignInResult>(onSuccess, onFailure);
     waiters_.signIns.emplace_back(std::move(onSuccess), std::move(onFailure));
     if (signingIn_) return;
     signingIn_ = true;
@@ -195,6 +196,7 @@ void NetworkAccountService::Persist() {
 
 void NetworkAccountService::GetIdToken(bool forceRefresh, SuccessCallback<IdToken> onSuccess,
                                        FailureCallback onFailure) {
+    answers_.Expect<IdToken>(onSuccess, onFailure);
     if (!user_)
         return FailLater(std::move(onFailure), ServiceError::Make(ErrorCode::NotAuthenticated, kNoUser));
     if (!forceRefresh && !idToken_.token.empty() && options_.clock() + kRefreshMargin < idToken_.expiresAt)
@@ -239,6 +241,7 @@ void NetworkAccountService::RefreshDone(Outcome<IdToken> outcome) {
 void NetworkAccountService::UpdateUserProfile(const UserProfile& profile,
                                               SuccessCallback<AccountUser> onSuccess,
                                               FailureCallback onFailure) {
+    answers_.Expect<AccountUser>(onSuccess, onFailure);
     if (!user_)
         return FailLater(std::move(onFailure), ServiceError::Make(ErrorCode::NotAuthenticated, kNoUser));
     auto withToken = [this, alive = std::weak_ptr<bool>(alive_), generation = generation_, profile, onSuccess,
@@ -307,6 +310,7 @@ void NetworkAccountService::UpdateUserProfile(const UserProfile& profile,
 void NetworkAccountService::LinkWithCredential(const Credential& credential,
                                                SuccessCallback<AccountUser> onSuccess,
                                                FailureCallback onFailure) {
+    answers_.Expect<AccountUser>(onSuccess, onFailure);
     if (!user_)
         return FailLater(std::move(onFailure), ServiceError::Make(ErrorCode::NotAuthenticated, kNoUser));
     if (credential.providerId.empty() || credential.accessToken.empty())
@@ -377,6 +381,7 @@ void NetworkAccountService::LinkWithCredential(const Credential& credential,
 
 void NetworkAccountService::LookUp(const std::string& idToken, SuccessCallback<AccountUser> onSuccess,
                                    FailureCallback onFailure) {
+    answers_.Expect<AccountUser>(onSuccess, onFailure);
     if (idToken.empty())
         return FailLater(std::move(onFailure), ServiceError::Make(ErrorCode::NotAuthenticated,
                                                                   "account service: no ID token to look up"));

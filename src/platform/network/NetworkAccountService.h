@@ -15,6 +15,7 @@
 #include "platform/accounts/AccountService.h"
 #include "platform/network/AccountWire.h"
 #include "platform/network/DeviceAccountFile.h"
+#include "platform/network/ExpectedAnswer.h"
 #include "platform/network/HttpCaller.h"
 
 namespace platform::accounts {
@@ -103,6 +104,7 @@ private:
     bool signingIn_ = false;
     bool refreshing_ = false;
     Waiters waiters_;
+    network::ExpectedAnswers answers_{queue_};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     network::HttpCaller caller_;
 };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/network/DocumentWire.h"
+#include "platform/network/ExpectedAnswer.h"
 #include "platform/network/UrlText.h"
 #include "platform/network/WireJson.h"
 
@@ -70,9 +71,8 @@ std::string NetworkDocumentDatabase::Name(const std::string& collection, const s
 }
 
 void NetworkDocumentDatabase::FailLater(FailureCallback onFailure, ServiceError error) {
-    queue_.Post([onFailure = std::move(onFailure), error = std::move(error)] {
-        if (onFailure) onFailure(error);
-    });
+    // The callbacks of every call are wrapped as expected work: this answer goes through the queue.
+    if (onFailure) onFailure(error);
 }
 
 void NetworkDocumentDatabase::Exchange(engine::HttpRequest request, Repeat repeat, RawOutcome onDone,
@@ -120,6 +120,7 @@ void NetworkDocumentDatabase::SendJson(engine::HttpRequest request, Repeat repea
 
 void NetworkDocumentDatabase::Get(const std::string& collection, const std::string& id,
                                   SuccessCallback<DocumentSnapshot> onSuccess, FailureCallback onFailure) {
+    answers_.Expect<DocumentSnapshot>(onSuccess, onFailure);
     if (auto invalid = CheckAddress(collection, id)) return FailLater(std::move(onFailure), *invalid);
     engine::HttpRequest request;
     request.url = DocumentUrl(collection, id);
@@ -170,6 +171,7 @@ void NetworkDocumentDatabase::Commit(json writes, SuccessCallback<EmptyResult> o
 void NetworkDocumentDatabase::Set(const std::string& collection, const std::string& id, DocMap data,
                                   SetOptions options, SuccessCallback<EmptyResult> onSuccess,
                                   FailureCallback onFailure) {
+    answers_.Expect<EmptyResult>(onSuccess, onFailure);
     if (auto invalid = CheckAddress(collection, id)) return FailLater(std::move(onFailure), *invalid);
     json write;
     try {
@@ -183,6 +185,7 @@ void NetworkDocumentDatabase::Set(const std::string& collection, const std::stri
 
 void NetworkDocumentDatabase::Update(const std::string& collection, const std::string& id, DocMap fields,
                                      SuccessCallback<EmptyResult> onSuccess, FailureCallback onFailure) {
+    answers_.Expect<EmptyResult>(onSuccess, onFailure);
     if (auto invalid = CheckAddress(collection, id)) return FailLater(std::move(onFailure), *invalid);
     json write;
     try {
@@ -199,6 +202,7 @@ void NetworkDocumentDatabase::Update(const std::string& collection, const std::s
 
 void NetworkDocumentDatabase::Delete(const std::string& collection, const std::string& id,
                                      SuccessCallback<EmptyResult> onSuccess, FailureCallback onFailure) {
+    answers_.Expect<EmptyResult>(onSuccess, onFailure);
     if (auto invalid = CheckAddress(collection, id)) return FailLater(std::move(onFailure), *invalid);
     Commit(json::array({json{{"delete", Name(collection, id)}}}), std::move(onSuccess), std::move(onFailure));
 }
@@ -206,6 +210,7 @@ void NetworkDocumentDatabase::Delete(const std::string& collection, const std::s
 void NetworkDocumentDatabase::List(const std::string& collection,
                                    SuccessCallback<std::vector<DocumentSnapshot>> onSuccess,
                                    FailureCallback onFailure) {
+    answers_.Expect<std::vector<DocumentSnapshot>>(onSuccess, onFailure);
     if (auto invalid = CheckAddress(collection, "*")) return FailLater(std::move(onFailure), *invalid);
     ListPage(collection, {}, 0, std::make_shared<std::vector<DocumentSnapshot>>(), std::move(onSuccess),
              std::move(onFailure));
@@ -284,6 +289,7 @@ void NetworkDocumentDatabase::RunTransactionWithReads(const std::string& collect
                                                       ReadingTransactionFunction decide,
                                                       SuccessCallback<DocumentSnapshot> onSuccess,
                                                       FailureCallback onFailure) {
+    answers_.Expect<DocumentSnapshot>(onSuccess, onFailure);
     reads.insert(reads.begin(), DocumentAddress{collection, id});
     const std::string name = Name(collection, id);
     Planner plan = [name, decide = std::move(decide)](const std::vector<DocumentSnapshot>& read) {
@@ -340,6 +346,7 @@ void NetworkDocumentDatabase::RunTransactionWithReads(const std::string& collect
 void NetworkDocumentDatabase::Move(const std::string& collection, const std::string& fromId,
                                    const std::string& toId, SuccessCallback<DocumentSnapshot> onSuccess,
                                    FailureCallback onFailure) {
+    answers_.Expect<DocumentSnapshot>(onSuccess, onFailure);
     if (auto invalid = CheckAddress(collection, toId)) return FailLater(std::move(onFailure), *invalid);
     const std::string fromName = Name(collection, fromId);
     const std::string toName = Name(collection, toId);

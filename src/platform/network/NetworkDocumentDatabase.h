@@ -13,6 +13,7 @@
 #include "platform/accounts/AccountTypes.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/faults/DelayLine.h"
+#include "platform/network/ExpectedAnswer.h"
 #include "platform/network/HttpCaller.h"
 
 namespace platform::docdb {
@@ -108,6 +109,7 @@ private:
     std::deque<std::shared_ptr<Transaction>> transactions_;
     bool transactionRunning_ = false;
     std::minstd_rand jitter_;
+    network::ExpectedAnswers answers_{queue_};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     DelayLine delays_;
     network::HttpCaller caller_;
