@@ -91,6 +91,16 @@ auto Database::Run(Body&& body) {
         } catch (const pqxx::in_doubt_error& error) {
             Release(slot, true);
             throw CommitUnknown(std::string("the commit's outcome is unknown: ") + error.what());
+        } catch (const pqxx::statement_completion_unknown& error) {
+            Release(slot, true);
+            throw CommitUnknown(std::string("the statement's outcome is unknown: ") + error.what());
+        } catch (const pqxx::transaction_rollback& error) {
+            // Serialization failures and deadlocks: nothing was committed, so the whole function runs again.
+            Release(slot, false);
+            if (attempt >= kMaxAttempts) {
+                throw DatabaseBusy("the transaction met concurrent ones " + std::to_string(kMaxAttempts) +
+                                   " times");
+            }
         } catch (const pqxx::broken_connection& error) {
             Release(slot, true);
             if (attempt >= kMaxAttempts)

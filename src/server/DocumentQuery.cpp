@@ -165,8 +165,8 @@ bool DocumentQuery::Matches(const StoredDocument& document, const Json& filter) 
     if (op == "NOT_IN") return !value->contains("nullValue") && !Contains(Elements(operand), *value);
     if (op == "NOT_EQUAL") return !value->contains("nullValue") && values::Compare(*value, operand) != 0;
     // Ordered comparisons hold only between values of one type group.
-    const auto& [valueType, unusedValue] = *value->items().begin();
-    const auto& [operandType, unusedOperand] = *operand.items().begin();
+    const std::string& valueType = value->begin().key();
+    const std::string& operandType = operand.begin().key();
     const auto group = [](const std::string& type) {
         return type == "integerValue" || type == "doubleValue" ? std::string("number") : type;
     };

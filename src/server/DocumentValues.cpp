@@ -59,7 +59,8 @@ Json NormalizeMap(const Json& fields, const std::string& where, int depth) {
 Json Normalize(const Json& value, const std::string& where, int depth, bool inArray) {
     if (depth > kMaxDepth) throw Bad(where, "nested more than " + std::to_string(kMaxDepth) + " deep");
     if (!value.is_object() || value.size() != 1) throw Bad(where, "a value is an object with one type key");
-    const auto& [type, inner] = *value.items().begin();
+    const std::string& type = value.begin().key();
+    const Json& inner = value.begin().value();
     if (type == "nullValue") return Json{{"nullValue", nullptr}};
     if (type == "booleanValue") {
         if (!inner.is_boolean()) throw Bad(where, "booleanValue must be true or false");
@@ -170,8 +171,10 @@ Json NormalizeFields(const Json& fields) { return NormalizeMap(fields, "", 0); }
 Json NormalizeValue(const Json& value) { return Normalize(value, "value", 0, false); }
 
 int Compare(const Json& a, const Json& b) {
-    const auto& [aType, aInner] = *a.items().begin();
-    const auto& [bType, bInner] = *b.items().begin();
+    const std::string& aType = a.begin().key();
+    const Json& aInner = a.begin().value();
+    const std::string& bType = b.begin().key();
+    const Json& bInner = b.begin().value();
     const int rank = Order(TypeRank(aType), TypeRank(bType));
     if (rank != 0) return rank;
     switch (TypeRank(aType)) {
