@@ -39,6 +39,8 @@ ServerApp::ServerApp(ServerConfig config)
     http_.new_task_queue = [threads = config_.threads] {
         return new httplib::ThreadPool(static_cast<std::size_t>(threads));
     };
+    // Replies go out in several writes; without this the last one waits for the client's delayed ACK.
+    http_.set_tcp_nodelay(true);
     http_.set_payload_max_length(config_.maxBodyBytes);
     http_.set_read_timeout(kReadTimeoutSeconds, 0);
     http_.set_write_timeout(kWriteTimeoutSeconds, 0);

@@ -175,12 +175,13 @@ TEST_P(DocumentDatabaseContract, AnswersComeOnTheMainThreadOnlyWhenTheQueueIsDra
     EXPECT_TRUE(Exists("PlayerId", "p"));
 }
 
+// Arrays hold arrays only inside a map: the cloud database refuses an array directly in an array.
 TEST_P(DocumentDatabaseContract, EveryValueTypeSurvivesAnotherClient) {
     const DocMap player = ParseDocMap(R"({
         "playerName": null, "UserId": "A1B2C3D4E5F60708", "TotalCoin": "250", "Trophies": 37,
         "Ratio": 0.5, "Whole": 3.0, "Flag": true, "Big": -9223372036854775808, "Name": "Gast \u00e9",
         "Purchase": {"Cube": {"Cube01": {"ItemId": "Cube01", "Price": 0, "currency": "CN"}}},
-        "List": [1, "two", [3.5], {"four": null}]})");
+        "List": [1, "two", {"inner": [3.5]}, {"four": null}]})");
     ASSERT_TRUE(Set("PlayerId", "Guest12345_A1B2", player, SetOptions::Overwrite).value);
     database = Open(queue);
     const DocMap read = Read("PlayerId", "Guest12345_A1B2");
@@ -424,11 +425,10 @@ std::unique_ptr<DocumentDatabase> OverTheWire(const DocumentWorld& world) {
     NetworkDocumentDatabase::Options options;
     options.documentsUrl = server.Url();
     options.projectId = "pillarhop";
-    options.idToken = [&queue = world.queue, key = server.SecretKey()](
-                          bool, SuccessCallback<accounts::IdToken> onSuccess, FailureCallback) {
-        queue.Post([onSuccess, key] {
-            onSuccess({key, std::chrono::system_clock::now() + std::chrono::hours(1)});
-        });
+    // The token is held, so it is handed over at once, as a signed-in account service does.
+    options.idToken = [key = server.SecretKey()](bool, SuccessCallback<accounts::IdToken> onSuccess,
+                                                 FailureCallback) {
+        onSuccess({key, std::chrono::system_clock::now() + std::chrono::hours(1)});
     };
     return std::make_unique<NetworkDocumentDatabase>(
         world.queue, std::make_shared<engine::CurlHttpClient>(world.queue), std::move(options));

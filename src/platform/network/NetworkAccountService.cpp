@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/network/ExpectedAnswer.h"
 #include "platform/network/UrlText.h"
 #include "platform/network/WireJson.h"
 
@@ -61,8 +60,9 @@ std::string NetworkAccountService::TokenAddress() const {
 
 template <class T>
 void NetworkAccountService::Later(std::function<void(const T&)> callback, T value) {
-    // The callbacks of every call are wrapped as expected work: this answer goes through the queue.
-    if (callback) callback(value);
+    queue_.Post([callback = std::move(callback), value = std::move(value)] {
+        if (callback) callback(value);
+    });
 }
 
 void NetworkAccountService::FailLater(FailureCallback onFailure, ServiceError error) {
@@ -104,7 +104,6 @@ std::optional<AccountUser> NetworkAccountService::CurrentUser() const { return u
 
 void NetworkAccountService::SignInAnonymously(SuccessCallback<SignInResult> onSuccess,
                                               FailureCallback onFailure) {
-    answers_.Expect<SignInResult>(onSuccess, onFailure);
     waiters_.signIns.emplace_back(std::move(onSuccess), std::move(onFailure));
     if (signingIn_) return;
     signingIn_ = true;
@@ -196,11 +195,22 @@ void NetworkAccountService::Persist() {
 
 void NetworkAccountService::GetIdToken(bool forceRefresh, SuccessCallback<IdToken> onSuccess,
                                        FailureCallback onFailure) {
-    answers_.Expect<IdToken>(onSuccess, onFailure);
-    if (!user_)
-        return FailLater(std::move(onFailure), ServiceError::Make(ErrorCode::NotAuthenticated, kNoUser));
-    if (!forceRefresh && !idToken_.token.empty() && options_.clock() + kRefreshMargin < idToken_.expiresAt)
-        return Later<IdToken>(std::move(onSuccess), idToken_);
+    Token(forceRefresh, std::move(onSuccess), std::move(onFailure), false);
+}
+
+void NetworkAccountService::Token(bool forceRefresh, SuccessCallback<IdToken> onSuccess,
+                                  FailureCallback onFailure, bool answerHeldNow) {
+    if (!user_) {
+        ServiceError error = ServiceError::Make(ErrorCode::NotAuthenticated, kNoUser);
+        if (!answerHeldNow) return FailLater(std::move(onFailure), std::move(error));
+        if (onFailure) onFailure(error);
+        return;
+    }
+    if (!forceRefresh && !idToken_.token.empty() && options_.clock() + kRefreshMargin < idToken_.expiresAt) {
+        if (!answerHeldNow) return Later<IdToken>(std::move(onSuccess), idToken_);
+        if (onSuccess) onSuccess(idToken_);
+        return;
+    }
     waiters_.tokens.emplace_back(std::move(onSuccess), std::move(onFailure));
     if (!refreshing_) Refresh();
 }
@@ -241,7 +251,6 @@ void NetworkAccountService::RefreshDone(Outcome<IdToken> outcome) {
 void NetworkAccountService::UpdateUserProfile(const UserProfile& profile,
                                               SuccessCallback<AccountUser> onSuccess,
                                               FailureCallback onFailure) {
-    answers_.Expect<AccountUser>(onSuccess, onFailure);
     if (!user_)
         return FailLater(std::move(onFailure), ServiceError::Make(ErrorCode::NotAuthenticated, kNoUser));
     auto withToken = [this, alive = std::weak_ptr<bool>(alive_), generation = generation_, profile, onSuccess,
@@ -304,13 +313,12 @@ void NetworkAccountService::UpdateUserProfile(const UserProfile& profile,
                      if (onSuccess) onSuccess(user);
                  });
     };
-    GetIdToken(false, std::move(withToken), onFailure);
+    Token(false, std::move(withToken), onFailure, true);
 }
 
 void NetworkAccountService::LinkWithCredential(const Credential& credential,
                                                SuccessCallback<AccountUser> onSuccess,
                                                FailureCallback onFailure) {
-    answers_.Expect<AccountUser>(onSuccess, onFailure);
     if (!user_)
         return FailLater(std::move(onFailure), ServiceError::Make(ErrorCode::NotAuthenticated, kNoUser));
     if (credential.providerId.empty() || credential.accessToken.empty())
@@ -376,12 +384,11 @@ void NetworkAccountService::LinkWithCredential(const Credential& credential,
                               });
                  });
     };
-    GetIdToken(false, std::move(withToken), onFailure);
+    Token(false, std::move(withToken), onFailure, true);
 }
 
 void NetworkAccountService::LookUp(const std::string& idToken, SuccessCallback<AccountUser> onSuccess,
                                    FailureCallback onFailure) {
-    answers_.Expect<AccountUser>(onSuccess, onFailure);
     if (idToken.empty())
         return FailLater(std::move(onFailure), ServiceError::Make(ErrorCode::NotAuthenticated,
                                                                   "account service: no ID token to look up"));
@@ -421,7 +428,7 @@ std::function<void(bool, SuccessCallback<IdToken>, FailureCallback)> NetworkAcco
             });
             return;
         }
-        GetIdToken(forceRefresh, std::move(onSuccess), std::move(onFailure));
+        Token(forceRefresh, std::move(onSuccess), std::move(onFailure), true);
     };
 }
 

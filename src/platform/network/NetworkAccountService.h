@@ -15,7 +15,6 @@
 #include "platform/accounts/AccountService.h"
 #include "platform/network/AccountWire.h"
 #include "platform/network/DeviceAccountFile.h"
-#include "platform/network/ExpectedAnswer.h"
 #include "platform/network/HttpCaller.h"
 
 namespace platform::accounts {
@@ -62,7 +61,9 @@ public:
     void SignOut() override;
 
     // The ID token as another client of this device needs it (the document database), usable for as
-    // long as that client lives: once this service is gone it answers NotAuthenticated.
+    // long as that client lives: once this service is gone it answers NotAuthenticated. A token held
+    // (or the lack of a user) is answered at once, inside the call, so the client's request goes out in
+    // the same frame; a refresh answers when its reply arrives.
     std::function<void(bool, SuccessCallback<IdToken>, FailureCallback)> TokenSource();
 
 private:
@@ -81,6 +82,10 @@ private:
     void Later(std::function<void(const T&)> callback, T value);
     void FailLater(FailureCallback onFailure, ServiceError error);
 
+    // GetIdToken, answering a token held (or the lack of a user) at once when `answerHeldNow`, for the
+    // steps of a call that are already under way.
+    void Token(bool forceRefresh, SuccessCallback<IdToken> onSuccess, FailureCallback onFailure,
+               bool answerHeldNow);
     void SignUp();
     void SignInDone(Outcome<SignInResult> outcome);
     void Refresh();
@@ -104,7 +109,6 @@ private:
     bool signingIn_ = false;
     bool refreshing_ = false;
     Waiters waiters_;
-    network::ExpectedAnswers answers_{queue_};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     network::HttpCaller caller_;
 };

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "platform/network/DocumentWire.h"
-#include "platform/network/ExpectedAnswer.h"
 #include "platform/network/UrlText.h"
 #include "platform/network/WireJson.h"
 
@@ -19,6 +18,8 @@ namespace {
 
 // A collection larger than this many pages is refused rather than read for ever.
 constexpr int kMaxPages = 1000;
+// A transaction that lost to another writer waits at most this long before it runs again.
+constexpr std::chrono::milliseconds kLongestTransactionBackoff{1000};
 
 std::optional<ServiceError> CheckAddress(const std::string& collection, const std::string& id) {
     if (collection.empty()) return ServiceError::Make(ErrorCode::InvalidArgument, "collection name is empty");
@@ -71,8 +72,9 @@ std::string NetworkDocumentDatabase::Name(const std::string& collection, const s
 }
 
 void NetworkDocumentDatabase::FailLater(FailureCallback onFailure, ServiceError error) {
-    // The callbacks of every call are wrapped as expected work: this answer goes through the queue.
-    if (onFailure) onFailure(error);
+    queue_.Post([onFailure = std::move(onFailure), error = std::move(error)] {
+        if (onFailure) onFailure(error);
+    });
 }
 
 void NetworkDocumentDatabase::Exchange(engine::HttpRequest request, Repeat repeat, RawOutcome onDone,
@@ -101,14 +103,14 @@ void NetworkDocumentDatabase::Exchange(engine::HttpRequest request, Repeat repea
     }
     options_.idToken(
         refreshed, [send, request](const accounts::IdToken& token) { send(request, token.token); },
-        [send, request, onDone](const ServiceError& error) {
+        [queue = &queue_, send, request, onDone](const ServiceError& error) {
             if (error.code == ErrorCode::NotAuthenticated) {
                 send(request, {});
                 return;
             }
             engine::HttpResponse failed;
             failed.error = "no ID token: " + error.ErrorMessage;
-            onDone(std::move(failed));
+            queue->Post([onDone, failed] { onDone(failed); });
         });
 }
 
@@ -120,7 +122,6 @@ void NetworkDocumentDatabase::SendJson(engine::HttpRequest request, Repeat repea
 
 void NetworkDocumentDatabase::Get(const std::string& collection, const std::string& id,
                                   SuccessCallback<DocumentSnapshot> onSuccess, FailureCallback onFailure) {
-    answers_.Expect<DocumentSnapshot>(onSuccess, onFailure);
     if (auto invalid = CheckAddress(collection, id)) return FailLater(std::move(onFailure), *invalid);
     engine::HttpRequest request;
     request.url = DocumentUrl(collection, id);
@@ -171,7 +172,6 @@ void NetworkDocumentDatabase::Commit(json writes, SuccessCallback<EmptyResult> o
 void NetworkDocumentDatabase::Set(const std::string& collection, const std::string& id, DocMap data,
                                   SetOptions options, SuccessCallback<EmptyResult> onSuccess,
                                   FailureCallback onFailure) {
-    answers_.Expect<EmptyResult>(onSuccess, onFailure);
     if (auto invalid = CheckAddress(collection, id)) return FailLater(std::move(onFailure), *invalid);
     json write;
     try {
@@ -185,7 +185,6 @@ void NetworkDocumentDatabase::Set(const std::string& collection, const std::stri
 
 void NetworkDocumentDatabase::Update(const std::string& collection, const std::string& id, DocMap fields,
                                      SuccessCallback<EmptyResult> onSuccess, FailureCallback onFailure) {
-    answers_.Expect<EmptyResult>(onSuccess, onFailure);
     if (auto invalid = CheckAddress(collection, id)) return FailLater(std::move(onFailure), *invalid);
     json write;
     try {
@@ -202,7 +201,6 @@ void NetworkDocumentDatabase::Update(const std::string& collection, const std::s
 
 void NetworkDocumentDatabase::Delete(const std::string& collection, const std::string& id,
                                      SuccessCallback<EmptyResult> onSuccess, FailureCallback onFailure) {
-    answers_.Expect<EmptyResult>(onSuccess, onFailure);
     if (auto invalid = CheckAddress(collection, id)) return FailLater(std::move(onFailure), *invalid);
     Commit(json::array({json{{"delete", Name(collection, id)}}}), std::move(onSuccess), std::move(onFailure));
 }
@@ -210,7 +208,6 @@ void NetworkDocumentDatabase::Delete(const std::string& collection, const std::s
 void NetworkDocumentDatabase::List(const std::string& collection,
                                    SuccessCallback<std::vector<DocumentSnapshot>> onSuccess,
                                    FailureCallback onFailure) {
-    answers_.Expect<std::vector<DocumentSnapshot>>(onSuccess, onFailure);
     if (auto invalid = CheckAddress(collection, "*")) return FailLater(std::move(onFailure), *invalid);
     ListPage(collection, {}, 0, std::make_shared<std::vector<DocumentSnapshot>>(), std::move(onSuccess),
              std::move(onFailure));
@@ -289,7 +286,6 @@ void NetworkDocumentDatabase::RunTransactionWithReads(const std::string& collect
                                                       ReadingTransactionFunction decide,
                                                       SuccessCallback<DocumentSnapshot> onSuccess,
                                                       FailureCallback onFailure) {
-    answers_.Expect<DocumentSnapshot>(onSuccess, onFailure);
     reads.insert(reads.begin(), DocumentAddress{collection, id});
     const std::string name = Name(collection, id);
     Planner plan = [name, decide = std::move(decide)](const std::vector<DocumentSnapshot>& read) {
@@ -346,7 +342,6 @@ void NetworkDocumentDatabase::RunTransactionWithReads(const std::string& collect
 void NetworkDocumentDatabase::Move(const std::string& collection, const std::string& fromId,
                                    const std::string& toId, SuccessCallback<DocumentSnapshot> onSuccess,
                                    FailureCallback onFailure) {
-    answers_.Expect<DocumentSnapshot>(onSuccess, onFailure);
     if (auto invalid = CheckAddress(collection, toId)) return FailLater(std::move(onFailure), *invalid);
     const std::string fromName = Name(collection, fromId);
     const std::string toName = Name(collection, toId);
@@ -483,7 +478,8 @@ void NetworkDocumentDatabase::Decide(std::shared_ptr<Transaction> transaction, c
                  }
                  transaction->previousId = transactionId;
                  const int doublings = std::min(transaction->attempts - 1, 10);
-                 const auto full = options_.transactionBackoff * (1 << doublings);
+                 const auto full = std::min<std::chrono::milliseconds>(
+                     options_.transactionBackoff * (1 << doublings), kLongestTransactionBackoff);
                  std::uniform_int_distribution<long long> draw(full.count() / 2, full.count());
                  const auto wait = std::chrono::milliseconds(draw(jitter_));
                  delays_.Post(DelayLine::Clock::now() + wait, [this, alive, transaction]() mutable {

@@ -13,7 +13,6 @@
 #include "platform/accounts/AccountTypes.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/faults/DelayLine.h"
-#include "platform/network/ExpectedAnswer.h"
 #include "platform/network/HttpCaller.h"
 
 namespace platform::docdb {
@@ -38,7 +37,9 @@ public:
         std::string projectId;
         IdTokenSource idToken;
         network::RetryPolicy retry;
-        int maxTransactionAttempts = 5;
+        // Two devices of one player spending at once lose to each other now and then; each loss is read
+        // and decided again, after a jittered back-off, so a busy wallet still gets every change in.
+        int maxTransactionAttempts = 10;
         // The first wait before a transaction runs again; doubled each time, with jitter.
         std::chrono::milliseconds transactionBackoff{20};
         int pageSize = 300;
@@ -109,7 +110,6 @@ private:
     std::deque<std::shared_ptr<Transaction>> transactions_;
     bool transactionRunning_ = false;
     std::minstd_rand jitter_;
-    network::ExpectedAnswers answers_{queue_};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     DelayLine delays_;
     network::HttpCaller caller_;

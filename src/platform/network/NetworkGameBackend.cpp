@@ -1,7 +1,6 @@
 #include "platform/network/NetworkGameBackend.h"
 
 #include "platform/network/BackendWire.h"
-#include "platform/network/ExpectedAnswer.h"
 #include "platform/network/UrlText.h"
 #include "platform/network/WireJson.h"
 
@@ -24,6 +23,12 @@ NetworkGameBackend::NetworkGameBackend(engine::MainThreadQueue& queue,
 
 NetworkGameBackend::~NetworkGameBackend() = default;
 
+void NetworkGameBackend::FailLater(FailureCallback onFailure, ServiceError error) {
+    queue_.Post([onFailure = std::move(onFailure), error = std::move(error)] {
+        if (onFailure) onFailure(error);
+    });
+}
+
 template <class T>
 void NetworkGameBackend::Post(const char* method, const std::string& ticket, const std::string& body,
                               Repeat repeat, std::function<void(Outcome<T>)> onOutcome) {
@@ -42,52 +47,49 @@ void NetworkGameBackend::Post(const char* method, const std::string& ticket, con
 template <class T, class Request>
 void NetworkGameBackend::Call(const char* method, const Request& request, Repeat repeat,
                               SuccessCallback<T> onSuccess, FailureCallback onFailure) {
-    auto answer = answers_.Wrap<T>(std::move(onSuccess), std::move(onFailure));
     if (session_.ticket.empty()) {
-        answer.onFailure(ServiceError::Make(ErrorCode::NotAuthenticated, kNoSession));
+        FailLater(std::move(onFailure), ServiceError::Make(ErrorCode::NotAuthenticated, kNoSession));
         return;
     }
     std::string body;
     try {
         body = network::WireText(wire::Encode(request));
     } catch (const network::WireFormatError& error) {
-        answer.onFailure(
-            ServiceError::Make(ErrorCode::InvalidArgument, std::string("game backend: ") + error.what()));
+        FailLater(std::move(onFailure), ServiceError::Make(ErrorCode::InvalidArgument,
+                                                           std::string("game backend: ") + error.what()));
         return;
     }
-    Post<T>(method, session_.ticket, body, repeat, [answer = std::move(answer)](Outcome<T> outcome) {
-        if (outcome.Ok()) {
-            answer.onSuccess(outcome.Value());
-        } else {
-            answer.onFailure(outcome.Error());
-        }
-    });
+    Post<T>(method, session_.ticket, body, repeat,
+            [onSuccess = std::move(onSuccess), onFailure = std::move(onFailure)](Outcome<T> outcome) {
+                if (outcome.Ok()) {
+                    if (onSuccess) onSuccess(outcome.Value());
+                } else if (onFailure) {
+                    onFailure(outcome.Error());
+                }
+            });
 }
 
 template <class Request>
 void NetworkGameBackend::SignIn(const char* method, const Request& request,
                                 SuccessCallback<LoginResult> onSuccess, FailureCallback onFailure) {
-    auto answer = answers_.Wrap<LoginResult>(std::move(onSuccess), std::move(onFailure));
     std::string body;
     try {
         body = network::WireText(wire::Encode(request));
     } catch (const network::WireFormatError& error) {
-        answer.onFailure(
-            ServiceError::Make(ErrorCode::InvalidArgument, std::string("game backend: ") + error.what()));
+        FailLater(std::move(onFailure), ServiceError::Make(ErrorCode::InvalidArgument,
+                                                           std::string("game backend: ") + error.what()));
         return;
     }
     Post<LoginResult>(method, {}, body, Repeat::Never,
-                      [this, alive = std::weak_ptr<bool>(alive_),
-                       answer = std::move(answer)](Outcome<LoginResult> outcome) {
+                      [this, alive = std::weak_ptr<bool>(alive_), onSuccess = std::move(onSuccess),
+                       onFailure = std::move(onFailure)](Outcome<LoginResult> outcome) {
                           if (!outcome.Ok()) {
-                              answer.onFailure(outcome.Error());
+                              if (onFailure) onFailure(outcome.Error());
                               return;
                           }
-                          // The session holds from the frame the reply arrives, as a client library's
-                          // does.
                           if (!alive.expired())
                               session_ = Session{outcome.Value().SessionTicket, outcome.Value().PlayFabId};
-                          answer.onSuccess(outcome.Value());
+                          if (onSuccess) onSuccess(outcome.Value());
                       });
 }
 

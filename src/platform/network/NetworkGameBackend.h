@@ -6,7 +6,6 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/net/HttpClient.h"
 #include "platform/backend/GameBackend.h"
-#include "platform/network/ExpectedAnswer.h"
 #include "platform/network/HttpCaller.h"
 
 namespace platform::backend {
@@ -80,11 +79,12 @@ private:
     template <class T>
     void Post(const char* method, const std::string& ticket, const std::string& body, network::Repeat repeat,
               std::function<void(Outcome<T>)> onOutcome);
+    // A failure answered through the queue, never inside the call.
+    void FailLater(FailureCallback onFailure, ServiceError error);
 
     engine::MainThreadQueue& queue_;
     const std::string base_;
     Session session_;
-    network::ExpectedAnswers answers_{queue_};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     network::HttpCaller caller_;
 };

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "engine/core/Log.h"
-#include "platform/network/ExpectedAnswer.h"
 #include "platform/network/UrlText.h"
 #include "platform/network/WireJson.h"
 
@@ -67,7 +66,7 @@ void NetworkSocialProvider::FailLater(std::string message, Callback<Result> call
     Result result;
     result.error = message;
     result.dictionary["error"] = message;
-    answers_.WrapReply<Result>(std::move(callback))(result);
+    queue_.Post([callback = std::move(callback), result = std::move(result)] { callback(result); });
 }
 
 void NetworkSocialProvider::Init(std::function<void()> onInitComplete) {
@@ -249,7 +248,6 @@ void NetworkSocialProvider::GraphGet(const std::string& path, Callback<GraphResu
     if (!path.starts_with("/") || path.find("://") != std::string::npos ||
         path.find_first_of(" \t\r\n") != std::string::npos)
         return FailLater<GraphResult>("'" + path + "' is not a Graph path", std::move(callback));
-    callback = answers_.WrapReply<GraphResult>(std::move(callback));
     engine::HttpRequest request;
     request.url = base_ + path;
     request.headers = {{"Authorization", "Bearer " + token_->tokenString}};

@@ -11,7 +11,6 @@
 #include "engine/core/MainThreadQueue.h"
 #include "engine/net/HttpClient.h"
 #include "platform/faults/DelayLine.h"
-#include "platform/network/ExpectedAnswer.h"
 #include "platform/network/GraphWire.h"
 #include "platform/network/HttpCaller.h"
 #include "platform/social/SocialProvider.h"
@@ -83,7 +82,6 @@ private:
     bool initialized_ = false;
     std::optional<AccessToken> token_;
     std::shared_ptr<Login> login_;
-    network::ExpectedAnswers answers_{queue_};
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     DelayLine delays_;
     network::HttpCaller caller_;

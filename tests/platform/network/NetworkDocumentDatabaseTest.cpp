@@ -197,7 +197,7 @@ TEST_F(NetworkDocumentDatabaseTest, ATransactionGivesUpAfterItsAttemptsAndAborts
     });
     ASSERT_TRUE(contended.error);
     EXPECT_EQ(contended.error->code, ErrorCode::Aborted);
-    EXPECT_EQ(server.Count(std::string(kRoot) + ":commit"), 5);
+    EXPECT_EQ(server.Count(std::string(kRoot) + ":commit"), 10);
 
     auto refused = Transaction([](const DocumentSnapshot& snapshot) {
         return snapshot.exists ? TransactionDecision::Keep() : TransactionDecision::Abort("no wallet");
@@ -205,7 +205,7 @@ TEST_F(NetworkDocumentDatabaseTest, ATransactionGivesUpAfterItsAttemptsAndAborts
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(refused.error->code, ErrorCode::Aborted);
     EXPECT_NE(refused.error->ErrorMessage.find("no wallet"), std::string::npos);
-    EXPECT_EQ(server.Count(std::string(kRoot) + ":commit"), 5) << "an aborted decision commits nothing";
+    EXPECT_EQ(server.Count(std::string(kRoot) + ":commit"), 10) << "an aborted decision commits nothing";
     platform::testing::PumpUntil(queue, [&] { return server.Count(std::string(kRoot) + ":rollback") > 0; });
     EXPECT_EQ(Bodies(std::string(kRoot) + ":rollback").back(), json({{"transaction", "dHgx"}}));
 }
