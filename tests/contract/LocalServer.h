@@ -81,13 +81,14 @@ public:
     // The server of a contract world's folder: one per folder, made on first use, so a second client
     // over the same folder talks to the same service and another folder is another service. Servers of
     // folders that are gone (an earlier test's) are stopped first.
-    static LocalServer& ForFolder(const std::filesystem::path& folder) {
+    static LocalServer& ForFolder(const std::filesystem::path& folder,
+                                  const std::vector<std::string>& extraArguments = {}) {
         auto& servers = Servers();
         for (auto it = servers.begin(); it != servers.end();) {
             it = std::filesystem::exists(it->first) ? std::next(it) : servers.erase(it);
         }
         auto& server = servers[folder];
-        if (!server) server = std::make_unique<LocalServer>();
+        if (!server) server = std::make_unique<LocalServer>(extraArguments);
         return *server;
     }
 

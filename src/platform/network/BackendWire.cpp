@@ -252,6 +252,18 @@ GetFriendsListResult Decode<GetFriendsListResult>(const json& data) {
     return result;
 }
 
+ServiceError RefusedRequest(const json& body, const std::string& why) {
+    ServiceError error = ServiceError::Make(ErrorCode::InvalidArgument, "game backend: " + why);
+    for (const auto& [field, value] : body.items()) {
+        try {
+            (void)value.dump();
+        } catch (const json::exception&) {
+            error.ErrorDetails[field].push_back(field + " is not valid UTF-8 text");
+        }
+    }
+    return error;
+}
+
 ServiceError ErrorOf(const json& body, long status) {
     const std::string name = TextOr(body, "error");
     const std::int64_t number = IntegerAt(body, "errorCode").value_or(0);

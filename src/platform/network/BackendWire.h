@@ -27,6 +27,10 @@ nlohmann::json Encode(const backend::LinkFacebookAccountRequest& request);
 nlohmann::json Encode(const backend::LinkAndroidDeviceIDRequest& request);
 nlohmann::json Encode(const backend::UnlinkAndroidDeviceIDRequest& request);
 
+// The refusal of a request that cannot be sent (a text in it is not UTF-8), naming the top-level field
+// that holds the bad text in its details, as the service names a refused argument.
+ServiceError RefusedRequest(const nlohmann::json& body, const std::string& why);
+
 // Reads a result record from a reply's `data`.
 template <class T>
 T Decode(const nlohmann::json& data);

@@ -52,11 +52,11 @@ void NetworkGameBackend::Call(const char* method, const Request& request, Repeat
         return;
     }
     std::string body;
+    const nlohmann::json encoded = wire::Encode(request);
     try {
-        body = network::WireText(wire::Encode(request));
+        body = network::WireText(encoded);
     } catch (const network::WireFormatError& error) {
-        FailLater(std::move(onFailure), ServiceError::Make(ErrorCode::InvalidArgument,
-                                                           std::string("game backend: ") + error.what()));
+        FailLater(std::move(onFailure), wire::RefusedRequest(encoded, error.what()));
         return;
     }
     Post<T>(method, session_.ticket, body, repeat,
@@ -73,11 +73,11 @@ template <class Request>
 void NetworkGameBackend::SignIn(const char* method, const Request& request,
                                 SuccessCallback<LoginResult> onSuccess, FailureCallback onFailure) {
     std::string body;
+    const nlohmann::json encoded = wire::Encode(request);
     try {
-        body = network::WireText(wire::Encode(request));
+        body = network::WireText(encoded);
     } catch (const network::WireFormatError& error) {
-        FailLater(std::move(onFailure), ServiceError::Make(ErrorCode::InvalidArgument,
-                                                           std::string("game backend: ") + error.what()));
+        FailLater(std::move(onFailure), wire::RefusedRequest(encoded, error.what()));
         return;
     }
     Post<LoginResult>(method, {}, body, Repeat::Never,
