@@ -60,7 +60,8 @@ public:
     }
     ~LocalServer() {
         if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
+            // Its database goes next, so nothing is lost by not letting it wait out open connections.
+            ::kill(pid_, SIGKILL);
             int status = 0;
             ::waitpid(pid_, &status, 0);
         }
@@ -88,14 +89,20 @@ public:
             it = std::filesystem::exists(it->first) ? std::next(it) : servers.erase(it);
         }
         auto& server = servers[folder];
-        if (!server) server = std::make_unique<LocalServer>(extraArguments);
+        if (!server) {
+            server = std::make_unique<LocalServer>(extraArguments);
+            static const bool stopAtExit = std::atexit([] { Servers().clear(); }) == 0;
+            (void)stopAtExit;
+        }
         return *server;
     }
 
 private:
+    // Never destroyed by a static destructor: the servers left are stopped by an exit handler
+    // registered once the database library has made its own statics, so it runs before they go.
     static std::map<std::filesystem::path, std::unique_ptr<LocalServer>>& Servers() {
-        static std::map<std::filesystem::path, std::unique_ptr<LocalServer>> servers;
-        return servers;
+        static auto* servers = new std::map<std::filesystem::path, std::unique_ptr<LocalServer>>;
+        return *servers;
     }
 
     static std::string WithDatabase(const std::string& connection, const std::string& database) {
