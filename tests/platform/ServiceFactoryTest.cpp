@@ -4,16 +4,19 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
 
+#include "contract/LocalServer.h"
 #include "engine/net/LoopbackHttpServer.h"
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
 #include "platform/accounts/EmbeddedAccountService.h"
 #include "platform/backend/BackendServer.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
+#include "platform/network/DeviceAccountFile.h"
 
 namespace platform {
 namespace {
@@ -94,6 +97,69 @@ TEST_F(ServiceFactoryTest, EachServiceGetsItsOwnFaults) {
     testing::PumpUntil(queue, [&] { return graph.has_value(); });
     ASSERT_TRUE(graph);
     EXPECT_EQ(graph->error, "service unavailable (injected fault)");
+}
+
+TEST_F(ServiceFactoryTest, TheNetworkKindNeedsTheAddressesOfItsServices) {
+    ServiceSettings settings = Settings();
+    settings.kind = "network";
+    settings.backendUrl = settings.documentsUrl = settings.accountsUrl = "http://127.0.0.1:8080";
+    settings.projectId = "pillarhop";
+    EXPECT_NO_THROW(ServiceFactory{settings});
+    const std::vector<std::pair<const char*, std::function<void(ServiceSettings&)>>> broken = {
+        {"no backend address", [](ServiceSettings& s) { s.backendUrl.clear(); }},
+        {"an address without a scheme", [](ServiceSettings& s) { s.documentsUrl = "127.0.0.1:8080"; }},
+        {"a file address", [](ServiceSettings& s) { s.accountsUrl = "file:///tmp"; }},
+        {"a social address of another kind", [](ServiceSettings& s) { s.socialUrl = "ftp://127.0.0.1"; }},
+        {"no project", [](ServiceSettings& s) { s.projectId.clear(); }}};
+    for (const auto& [what, breakIt] : broken) {
+        ServiceSettings wrong = settings;
+        breakIt(wrong);
+        EXPECT_THROW(ServiceFactory{wrong}, std::invalid_argument) << what;
+    }
+}
+
+// The network services against a pillarhop-server: each reaches its own paths, the document database
+// carries the account service's token, and the faults asked for still apply.
+TEST_F(ServiceFactoryTest, TheNetworkServicesTalkToOneServer) {
+    if (!testing::LocalServer::Available())
+        GTEST_SKIP() << "no test cluster: run through with-test-server.sh";
+    testing::LocalServer server;
+    ServiceSettings settings = Settings();
+    settings.kind = "network";
+    settings.backendUrl = settings.documentsUrl = settings.accountsUrl = server.Url();
+    settings.projectId = "pillarhop";
+    settings.apiKey = "factory-test-key";
+    settings.titleId = "PILLARHOP";
+    settings.backendFaults.lostReplyShare = 1.0;
+    ServiceSet services = ServiceFactory(settings).Build(queue);
+
+    auto account = testing::Await<accounts::SignInResult>(queue, [&](auto onSuccess, auto onFailure) {
+        services.accounts->SignInAnonymously(onSuccess, onFailure);
+    });
+    ASSERT_TRUE(account.value) << account.error->ErrorMessage;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / accounts::DeviceAccountFile::kFileName));
+    auto catalog = testing::Await<docdb::DocumentSnapshot>(queue, [&](auto onSuccess, auto onFailure) {
+        services.documents->Get("Catalog", "Items", onSuccess, onFailure);
+    });
+    EXPECT_TRUE(catalog.value) << "a signed-in player reads the catalog: " << catalog.error->ErrorMessage;
+    auto foreign = testing::Await<docdb::DocumentSnapshot>(queue, [&](auto onSuccess, auto onFailure) {
+        services.documents->Get("Secrets", "x", onSuccess, onFailure);
+    });
+    ASSERT_TRUE(foreign.error) << "a player read a collection the rules keep from players";
+    EXPECT_EQ(foreign.error->code, ErrorCode::NotAuthenticated);
+
+    auto signIn = testing::Await<backend::LoginResult>(queue, [&](auto onSuccess, auto onFailure) {
+        services.backend->LoginWithAndroidDeviceID({"PILLARHOP", "device-1", true, {}}, onSuccess, onFailure);
+    });
+    ASSERT_TRUE(signIn.error) << "the backend's faults apply over the network too";
+    EXPECT_EQ(signIn.error->ErrorMessage, "service unavailable: the reply was lost (injected fault)");
+
+    std::optional<social::LoginResult> social;
+    services.social->LogInWithReadPermissions({},
+                                              [&](const social::LoginResult& result) { social = result; });
+    testing::PumpUntil(queue, [&] { return social.has_value(); });
+    ASSERT_TRUE(social);
+    EXPECT_FALSE(social->error.empty()) << "without a social address there is no social sign-in";
 }
 
 // Listens for whether a rewarded video became available, as the advert controller does.
