@@ -16,6 +16,7 @@
 #include "platform/faults/FaultyDownloader.h"
 #include "platform/faults/FaultyGameBackend.h"
 #include "platform/faults/FaultySocialProvider.h"
+#include "platform/network/BackendLinkedAccount.h"
 #include "platform/network/NetworkAccountService.h"
 #include "platform/network/NetworkDocumentDatabase.h"
 #include "platform/network/NetworkGameBackend.h"
@@ -121,23 +122,28 @@ void ServiceFactory::AddNetworkServices(ServiceSet& set, engine::MainThreadQueue
     serviceHttpOptions.fileRoot = settings_.assetsDir;
     auto serviceHttp = std::make_shared<engine::CurlHttpClient>(queue, serviceHttpOptions);
 
-    set.backend = WithFaults<FaultyGameBackend>(
-        std::unique_ptr<backend::GameBackend>(std::make_unique<backend::NetworkGameBackend>(
-            queue, serviceHttp, backend::NetworkGameBackend::Options{settings_.backendUrl, {}})),
-        queue, settings_.backendFaults, "game backend");
-
     accounts::NetworkAccountService::Options accountOptions;
     accountOptions.accountsUrl = settings_.accountsUrl;
     accountOptions.apiKey = settings_.apiKey;
     accountOptions.dataDir = settings_.dataDir;
     auto accounts = std::make_unique<accounts::NetworkAccountService>(queue, serviceHttp, accountOptions);
+    // The document database knows the game's player through the account, tied to each backend sign-in.
+    auto linked = accounts::BackendLinkedAccount::Make(*accounts);
+
+    backend::NetworkGameBackend::Options backendOptions;
+    backendOptions.backendUrl = settings_.backendUrl;
+    backendOptions.onSignedIn = [linked](const std::string& ticket) { linked->SignedIn(ticket); };
+    set.backend = WithFaults<FaultyGameBackend>(
+        std::unique_ptr<backend::GameBackend>(
+            std::make_unique<backend::NetworkGameBackend>(queue, serviceHttp, std::move(backendOptions))),
+        queue, settings_.backendFaults, "game backend");
 
     docdb::NetworkDocumentDatabase::Options documentOptions;
     documentOptions.documentsUrl = settings_.documentsUrl;
     documentOptions.projectId = settings_.projectId;
     // The document database asks the account service itself, not through the account service's fault
     // wrapper: faults set for one service show in that service's calls only.
-    documentOptions.idToken = accounts->TokenSource();
+    documentOptions.idToken = linked->Tokens();
     set.documents = WithFaults<FaultyDocumentDatabase>(
         std::unique_ptr<docdb::DocumentDatabase>(
             std::make_unique<docdb::NetworkDocumentDatabase>(queue, serviceHttp, std::move(documentOptions))),

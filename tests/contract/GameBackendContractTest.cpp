@@ -523,7 +523,7 @@ std::unique_ptr<GameBackend> OverTheWire(const BackendWorld& world) {
     auto& server = platform::testing::LocalServer::ForFolder(world.folder, kServerArguments);
     return std::make_unique<NetworkGameBackend>(world.queue,
                                                 std::make_shared<engine::CurlHttpClient>(world.queue),
-                                                NetworkGameBackend::Options{server.Url(), {}});
+                                                NetworkGameBackend::Options{server.Url(), {}, nullptr});
 }
 
 INSTANTIATE_TEST_SUITE_P(Implementations, GameBackendContract,

@@ -119,7 +119,7 @@ TEST_F(ServiceFactoryTest, TheNetworkKindNeedsTheAddressesOfItsServices) {
 }
 
 // The network services against a pillarhop-server: each reaches its own paths, the document database
-// carries the account service's token, and the faults asked for still apply.
+// carries the token of an account tied to the backend's player, and the faults asked for still apply.
 TEST_F(ServiceFactoryTest, TheNetworkServicesTalkToOneServer) {
     if (!testing::LocalServer::Available())
         GTEST_SKIP() << "no test cluster: run through with-test-server.sh";
@@ -129,30 +129,36 @@ TEST_F(ServiceFactoryTest, TheNetworkServicesTalkToOneServer) {
     settings.backendUrl = settings.documentsUrl = settings.accountsUrl = server.Url();
     settings.projectId = "pillarhop";
     settings.apiKey = "factory-test-key";
-    settings.titleId = "PILLARHOP";
-    settings.backendFaults.lostReplyShare = 1.0;
+    settings.accountFaults.failureShare = 1.0;
     ServiceSet services = ServiceFactory(settings).Build(queue);
 
-    auto account = testing::Await<accounts::SignInResult>(queue, [&](auto onSuccess, auto onFailure) {
-        services.accounts->SignInAnonymously(onSuccess, onFailure);
-    });
-    ASSERT_TRUE(account.value) << account.error->ErrorMessage;
-    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / accounts::DeviceAccountFile::kFileName));
     auto catalog = testing::Await<docdb::DocumentSnapshot>(queue, [&](auto onSuccess, auto onFailure) {
         services.documents->Get("Catalog", "Items", onSuccess, onFailure);
     });
-    EXPECT_TRUE(catalog.value) << "a signed-in player reads the catalog: " << catalog.error->ErrorMessage;
-    auto foreign = testing::Await<docdb::DocumentSnapshot>(queue, [&](auto onSuccess, auto onFailure) {
-        services.documents->Get("Secrets", "x", onSuccess, onFailure);
-    });
-    ASSERT_TRUE(foreign.error) << "a player read a collection the rules keep from players";
-    EXPECT_EQ(foreign.error->code, ErrorCode::NotAuthenticated);
+    EXPECT_TRUE(catalog.value) << "the catalog is read before any sign-in: " << catalog.error->ErrorMessage;
 
     auto signIn = testing::Await<backend::LoginResult>(queue, [&](auto onSuccess, auto onFailure) {
         services.backend->LoginWithAndroidDeviceID({"PILLARHOP", "device-1", true, {}}, onSuccess, onFailure);
     });
-    ASSERT_TRUE(signIn.error) << "the backend's faults apply over the network too";
-    EXPECT_EQ(signIn.error->ErrorMessage, "service unavailable: the reply was lost (injected fault)");
+    ASSERT_TRUE(signIn.value) << signIn.error->ErrorMessage;
+    const auto write = [&](const std::string& id) {
+        return testing::Await<EmptyResult>(queue, [&](auto onSuccess, auto onFailure) {
+            services.documents->Set("PlayerId", id, docdb::DocMap{{"TotalCoin", docdb::DocValue("0")}},
+                                    docdb::SetOptions::Merge, onSuccess, onFailure);
+        });
+    };
+    auto own = write("Guest12345_" + signIn.value->PlayFabId);
+    EXPECT_TRUE(own.value) << "the player writes their own document: " << own.error->ErrorMessage;
+    auto other = write("Guest12345_0123456789ABCDEF");
+    ASSERT_TRUE(other.error) << "the player wrote another player's document";
+    EXPECT_EQ(other.error->code, ErrorCode::NotAuthenticated);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / accounts::DeviceAccountFile::kFileName));
+
+    auto account = testing::Await<accounts::SignInResult>(queue, [&](auto onSuccess, auto onFailure) {
+        services.accounts->SignInAnonymously(onSuccess, onFailure);
+    });
+    ASSERT_TRUE(account.error) << "the account service's faults apply over the network too";
+    EXPECT_EQ(account.error->ErrorMessage, "service unavailable (injected fault)");
 
     std::optional<social::LoginResult> social;
     services.social->LogInWithReadPermissions({},

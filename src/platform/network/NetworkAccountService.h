@@ -65,6 +65,8 @@ public:
     // (or the lack of a user) is answered at once, inside the call, so the client's request goes out in
     // the same frame; a refresh answers when its reply arrives.
     std::function<void(bool, SuccessCallback<IdToken>, FailureCallback)> TokenSource();
+    // Expires when this service is destroyed.
+    std::weak_ptr<const bool> Lifetime() const { return alive_; }
 
 private:
     using JsonOutcome = std::function<void(Outcome<nlohmann::json>)>;

@@ -19,6 +19,7 @@ NetworkGameBackend::NetworkGameBackend(engine::MainThreadQueue& queue,
                                        std::shared_ptr<engine::HttpClient> http, Options options)
     : queue_(queue),
       base_(network::TrimmedBase(options.backendUrl)),
+      onSignedIn_(std::move(options.onSignedIn)),
       caller_(queue, std::move(http), options.retry, "game backend") {}
 
 NetworkGameBackend::~NetworkGameBackend() = default;
@@ -87,8 +88,11 @@ void NetworkGameBackend::SignIn(const char* method, const Request& request,
                               if (onFailure) onFailure(outcome.Error());
                               return;
                           }
-                          if (!alive.expired())
+                          if (!alive.expired()) {
                               session_ = Session{outcome.Value().SessionTicket, outcome.Value().PlayFabId};
+                              // Before the caller hears of it, so what the caller asks next finds it known.
+                              if (onSignedIn_) onSignedIn_(session_.ticket);
+                          }
                           if (onSuccess) onSuccess(outcome.Value());
                       });
 }

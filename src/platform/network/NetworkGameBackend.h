@@ -20,6 +20,8 @@ public:
     struct Options {
         std::string backendUrl;
         network::RetryPolicy retry;
+        // Told the session ticket of each sign-in, once its reply has arrived.
+        std::function<void(const std::string& sessionTicket)> onSignedIn;
     };
 
     NetworkGameBackend(engine::MainThreadQueue& queue, std::shared_ptr<engine::HttpClient> http,
@@ -84,6 +86,7 @@ private:
 
     engine::MainThreadQueue& queue_;
     const std::string base_;
+    const std::function<void(const std::string&)> onSignedIn_;
     Session session_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     network::HttpCaller caller_;

@@ -38,8 +38,8 @@ protected:
     NetworkGameBackendTest() {
         network::RetryPolicy retry;
         retry.firstBackoff = std::chrono::milliseconds(10);
-        backend = std::make_unique<NetworkGameBackend>(queue, http,
-                                                       NetworkGameBackend::Options{server.Url(), retry});
+        backend = std::make_unique<NetworkGameBackend>(
+            queue, http, NetworkGameBackend::Options{server.Url(), retry, nullptr});
     }
 
     Answer<LoginResult> SignIn() {
