@@ -426,8 +426,8 @@ std::unique_ptr<DocumentDatabase> OverTheWire(const DocumentWorld& world) {
     options.documentsUrl = server.Url();
     options.projectId = "pillarhop";
     // The token is held, so it is handed over at once, as a signed-in account service does.
-    options.idToken = [key = server.SecretKey()](bool, SuccessCallback<accounts::IdToken> onSuccess,
-                                                 FailureCallback) {
+    options.idToken = [key = server.SecretKey()](bool, const SuccessCallback<accounts::IdToken>& onSuccess,
+                                                 const FailureCallback&) {
         onSuccess({key, std::chrono::system_clock::now() + std::chrono::hours(1)});
     };
     return std::make_unique<NetworkDocumentDatabase>(

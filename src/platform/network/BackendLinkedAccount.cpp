@@ -72,8 +72,8 @@ docdb::NetworkDocumentDatabase::IdTokenSource BackendLinkedAccount::Tokens() {
         // account: one is signed in for them, and tied to the player once the backend signs in.
         if (!self->linking_ && !self->AccountsGone() && !self->accounts_.CurrentUser()) self->Start();
         if (!self->linking_) return self->tokens_(forceRefresh, std::move(onSuccess), std::move(onFailure));
-        self->waiting_.push_back([self, forceRefresh, onSuccess = std::move(onSuccess),
-                                  onFailure = std::move(onFailure)]() mutable {
+        self->waiting_.emplace_back([self, forceRefresh, onSuccess = std::move(onSuccess),
+                                     onFailure = std::move(onFailure)]() mutable {
             self->tokens_(forceRefresh, std::move(onSuccess), std::move(onFailure));
         });
     };

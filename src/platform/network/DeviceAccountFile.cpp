@@ -33,7 +33,7 @@ bool WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-DeviceAccountFile::DeviceAccountFile(std::filesystem::path dataDir) : file_(std::move(dataDir) / kFileName) {}
+DeviceAccountFile::DeviceAccountFile(const std::filesystem::path& dataDir) : file_(dataDir / kFileName) {}
 
 std::optional<DeviceAccountFile::Saved> DeviceAccountFile::Load() const {
     std::error_code error;

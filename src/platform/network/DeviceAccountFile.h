@@ -20,7 +20,7 @@ public:
         std::string refreshToken;
     };
 
-    explicit DeviceAccountFile(std::filesystem::path dataDir);
+    explicit DeviceAccountFile(const std::filesystem::path& dataDir);
 
     // Nothing when there is no file or it cannot be read (then the reason is logged, without its
     // content).

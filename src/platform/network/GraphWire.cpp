@@ -30,7 +30,7 @@ DeviceCode DecodeDeviceCode(const nlohmann::json& reply) {
     code.code = RequiredText(reply, "code");
     code.userCode = RequiredText(reply, "user_code");
     code.verificationUri = RequiredText(reply, "verification_uri");
-    code.expiresIn = Seconds(reply, "expires_in", 24 * 3600);
+    code.expiresIn = Seconds(reply, "expires_in", 24LL * 3600);
     code.interval = Seconds(reply, "interval", 600);
     if (code.code.empty() || code.userCode.empty()) throw WireFormatError("the device login gave no code");
     if (code.expiresIn.count() == 0) throw WireFormatError("the device login's code has no lifetime");

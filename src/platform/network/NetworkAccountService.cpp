@@ -83,9 +83,10 @@ void NetworkAccountService::PostJson(const std::string& url, const json& body, R
         });
         return;
     }
-    caller_.Send(std::move(request), repeat, [onDone = std::move(onDone)](engine::HttpResponse response) {
-        onDone(wire::ReadReply(response));
-    });
+    caller_.Send(std::move(request), repeat,
+                 [onDone = std::move(onDone)](const engine::HttpResponse& response) {
+                     onDone(wire::ReadReply(response));
+                 });
 }
 
 void NetworkAccountService::PostForm(const std::string& url, std::string body, Repeat repeat,
@@ -95,9 +96,10 @@ void NetworkAccountService::PostForm(const std::string& url, std::string body, R
     request.url = url;
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
     request.body = std::move(body);
-    caller_.Send(std::move(request), repeat, [onDone = std::move(onDone)](engine::HttpResponse response) {
-        onDone(wire::ReadReply(response));
-    });
+    caller_.Send(std::move(request), repeat,
+                 [onDone = std::move(onDone)](const engine::HttpResponse& response) {
+                     onDone(wire::ReadReply(response));
+                 });
 }
 
 std::optional<AccountUser> NetworkAccountService::CurrentUser() const { return user_; }

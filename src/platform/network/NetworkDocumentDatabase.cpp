@@ -115,7 +115,7 @@ void NetworkDocumentDatabase::Exchange(engine::HttpRequest request, Repeat repea
 }
 
 void NetworkDocumentDatabase::SendJson(engine::HttpRequest request, Repeat repeat, JsonOutcome onDone) {
-    Exchange(std::move(request), repeat, [onDone = std::move(onDone)](engine::HttpResponse response) {
+    Exchange(std::move(request), repeat, [onDone = std::move(onDone)](const engine::HttpResponse& response) {
         onDone(wire::ReadReply(response));
     });
 }
@@ -127,7 +127,7 @@ void NetworkDocumentDatabase::Get(const std::string& collection, const std::stri
     request.url = DocumentUrl(collection, id);
     Exchange(std::move(request), Repeat::Safe,
              [id, onSuccess = std::move(onSuccess),
-              onFailure = std::move(onFailure)](engine::HttpResponse response) {
+              onFailure = std::move(onFailure)](const engine::HttpResponse& response) {
                  if (response.Arrived() && response.status == 404 &&
                      wire::StatusName(response) != "PERMISSION_DENIED") {
                      if (onSuccess) onSuccess(DocumentSnapshot{false, id, {}});
@@ -159,14 +159,15 @@ void NetworkDocumentDatabase::Commit(json writes, SuccessCallback<EmptyResult> o
         return FailLater(std::move(onFailure), Refused("write", error));
     }
     // A write without a transaction sets the same values however often it lands.
-    SendJson(std::move(request), Repeat::Safe,
-             [onSuccess = std::move(onSuccess), onFailure = std::move(onFailure)](Outcome<json> outcome) {
-                 if (!outcome.Ok()) {
-                     if (onFailure) onFailure(outcome.Error());
-                 } else if (onSuccess) {
-                     onSuccess(EmptyResult{});
-                 }
-             });
+    SendJson(
+        std::move(request), Repeat::Safe,
+        [onSuccess = std::move(onSuccess), onFailure = std::move(onFailure)](const Outcome<json>& outcome) {
+            if (!outcome.Ok()) {
+                if (onFailure) onFailure(outcome.Error());
+            } else if (onSuccess) {
+                onSuccess(EmptyResult{});
+            }
+        });
 }
 
 void NetworkDocumentDatabase::Set(const std::string& collection, const std::string& id, DocMap data,
@@ -402,13 +403,13 @@ void NetworkDocumentDatabase::Attempt(std::shared_ptr<Transaction> transaction) 
         request.body =
             network::WireText(json{{"documents", names}, {"newTransaction", {{"readWrite", readWrite}}}});
     } catch (const network::WireFormatError& error) {
-        return Finish(std::move(transaction), Refused("address", error));
+        return Finish(transaction, Refused("address", error));
     }
     // A read that opens a transaction may be sent again: an unused transaction simply lapses.
     SendJson(std::move(request), Repeat::Safe,
              [this, alive = std::weak_ptr<bool>(alive_), transaction](Outcome<json> outcome) mutable {
                  if (alive.expired()) return;
-                 if (!outcome.Ok()) return Finish(std::move(transaction), outcome.Error());
+                 if (!outcome.Ok()) return Finish(transaction, outcome.Error());
                  Decide(std::move(transaction), outcome.Value());
              });
 }
@@ -437,12 +438,12 @@ void NetworkDocumentDatabase::Decide(std::shared_ptr<Transaction> transaction, c
         }
     } catch (const network::WireFormatError& error) {
         if (!transactionId.empty()) Rollback(transactionId);
-        return Finish(std::move(transaction), Malformed(error));
+        return Finish(transaction, Malformed(error));
     }
     if (plan.failure || plan.writes.empty()) {
         Rollback(transactionId);
-        if (plan.failure) return Finish(std::move(transaction), *plan.failure);
-        return Finish(std::move(transaction), plan.result);
+        if (plan.failure) return Finish(transaction, *plan.failure);
+        return Finish(transaction, plan.result);
     }
     engine::HttpRequest request;
     request.method = "POST";
@@ -452,29 +453,29 @@ void NetworkDocumentDatabase::Decide(std::shared_ptr<Transaction> transaction, c
         request.body = network::WireText(json{{"writes", plan.writes}, {"transaction", transactionId}});
     } catch (const network::WireFormatError& error) {
         Rollback(transactionId);
-        return Finish(std::move(transaction), Refused("write", error));
+        return Finish(transaction, Refused("write", error));
     }
     // A commit whose reply was lost may have landed: it is never sent twice.
     Exchange(std::move(request), Repeat::Never,
              [this, alive = std::weak_ptr<bool>(alive_), transaction, transactionId,
-              result = std::move(plan.result)](engine::HttpResponse response) mutable {
+              result = std::move(plan.result)](const engine::HttpResponse& response) mutable {
                  if (alive.expired()) return;
                  auto outcome = wire::ReadReply(response);
-                 if (outcome.Ok()) return Finish(std::move(transaction), result);
+                 if (outcome.Ok()) return Finish(transaction, result);
                  const bool aborted = wire::StatusName(response) == "ABORTED" ||
                                       (response.status == 409 && wire::StatusName(response).empty());
                  if (!aborted) {
                      ServiceError error = outcome.Error();
                      if (!response.Arrived())
                          error.ErrorMessage += " (the commit may or may not have been applied)";
-                     return Finish(std::move(transaction), error);
+                     return Finish(transaction, error);
                  }
                  if (transaction->attempts >= options_.maxTransactionAttempts) {
-                     return Finish(std::move(transaction),
-                                   ServiceError::Make(ErrorCode::Aborted,
-                                                      "document database: transaction gave up after " +
-                                                          std::to_string(transaction->attempts) +
-                                                          " attempts, its documents kept changing"));
+                     ServiceError gaveUp = ServiceError::Make(
+                         ErrorCode::Aborted, "document database: transaction gave up after " +
+                                                 std::to_string(transaction->attempts) +
+                                                 " attempts, its documents kept changing");
+                     return Finish(transaction, std::move(gaveUp));
                  }
                  transaction->previousId = transactionId;
                  const int doublings = std::min(transaction->attempts - 1, 10);
@@ -489,7 +490,7 @@ void NetworkDocumentDatabase::Decide(std::shared_ptr<Transaction> transaction, c
              });
 }
 
-void NetworkDocumentDatabase::Finish(std::shared_ptr<Transaction> transaction,
+void NetworkDocumentDatabase::Finish(const std::shared_ptr<Transaction>& transaction,
                                      Outcome<DocumentSnapshot> outcome) {
     // The caller's callback may close this client.
     const std::weak_ptr<bool> alive = alive_;
@@ -508,7 +509,7 @@ void NetworkDocumentDatabase::Rollback(const std::string& transactionId) {
     request.headers = {{"Content-Type", "application/json"}};
     request.body = json{{"transaction", transactionId}}.dump();
     // Nobody waits for a rollback: the transaction lapses on its own if this one is lost.
-    Exchange(std::move(request), Repeat::Safe, [](engine::HttpResponse) {});
+    Exchange(std::move(request), Repeat::Safe, [](const engine::HttpResponse&) {});
 }
 
 }  // namespace platform::docdb

@@ -98,7 +98,7 @@ private:
     void StartNextTransaction();
     void Attempt(std::shared_ptr<Transaction> transaction);
     void Decide(std::shared_ptr<Transaction> transaction, const nlohmann::json& reply);
-    void Finish(std::shared_ptr<Transaction> transaction, Outcome<DocumentSnapshot> outcome);
+    void Finish(const std::shared_ptr<Transaction>& transaction, Outcome<DocumentSnapshot> outcome);
     void Rollback(const std::string& transactionId);
     void ListPage(std::string collection, std::string pageToken, int pages,
                   std::shared_ptr<std::vector<DocumentSnapshot>> found,

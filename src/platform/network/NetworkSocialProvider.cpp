@@ -61,7 +61,7 @@ NetworkSocialProvider::NetworkSocialProvider(engine::MainThreadQueue& queue,
 NetworkSocialProvider::~NetworkSocialProvider() = default;
 
 template <class Result>
-void NetworkSocialProvider::FailLater(std::string message, Callback<Result> callback) {
+void NetworkSocialProvider::FailLater(const std::string& message, Callback<Result> callback) {
     if (!callback) return;
     Result result;
     result.error = message;
@@ -75,7 +75,7 @@ void NetworkSocialProvider::Init(std::function<void()> onInitComplete) {
 }
 
 void NetworkSocialProvider::PostForm(const std::string& path,
-                                     std::vector<std::pair<std::string, std::string>> fields,
+                                     const std::vector<std::pair<std::string, std::string>>& fields,
                                      network::HttpCaller::Callback onDone) {
     engine::HttpRequest request;
     request.method = "POST";
@@ -96,7 +96,7 @@ void NetworkSocialProvider::LogInWithReadPermissions(const std::vector<std::stri
     const std::vector<std::string> scope =
         permissions.empty() ? std::vector<std::string>{"public_profile"} : permissions;
     PostForm("/device/login", {{"access_token", options_.appToken}, {"scope", Joined(scope)}},
-             [this, alive = std::weak_ptr<bool>(alive_), login](engine::HttpResponse response) {
+             [this, alive = std::weak_ptr<bool>(alive_), login](const engine::HttpResponse& response) {
                  if (alive.expired() || login->ended) return;
                  std::string problem;
                  const auto body = BodyOf(response, problem);
@@ -134,7 +134,7 @@ void NetworkSocialProvider::LogInWithReadPermissions(const std::vector<std::stri
              });
 }
 
-void NetworkSocialProvider::Poll(std::shared_ptr<Login> login) {
+void NetworkSocialProvider::Poll(const std::shared_ptr<Login>& login) {
     if (login->ended) return;
     if (DelayLine::Clock::now() >= login->deadline) {
         LoginResult expired;
@@ -142,13 +142,14 @@ void NetworkSocialProvider::Poll(std::shared_ptr<Login> login) {
         return EndLogin(login, expired);
     }
     PostForm("/device/login_status", {{"access_token", options_.appToken}, {"code", login->code}},
-             [this, alive = std::weak_ptr<bool>(alive_), login](engine::HttpResponse response) {
+             [this, alive = std::weak_ptr<bool>(alive_), login](const engine::HttpResponse& response) {
                  if (alive.expired() || login->ended) return;
                  Polled(login, response);
              });
 }
 
-void NetworkSocialProvider::Polled(std::shared_ptr<Login> login, const engine::HttpResponse& response) {
+void NetworkSocialProvider::Polled(const std::shared_ptr<Login>& login,
+                                   const engine::HttpResponse& response) {
     std::string problem;
     const auto body = BodyOf(response, problem);
     LoginResult failed;
@@ -179,16 +180,16 @@ void NetworkSocialProvider::Polled(std::shared_ptr<Login> login, const engine::H
         failed.error = std::string("social network sent a malformed sign-in status: ") + error.what();
         return EndLogin(login, failed);
     }
-    LearnUser(std::move(login), std::move(grant));
+    LearnUser(login, grant);
 }
 
-void NetworkSocialProvider::LearnUser(std::shared_ptr<Login> login, wire::Grant grant) {
+void NetworkSocialProvider::LearnUser(const std::shared_ptr<Login>& login, const wire::Grant& grant) {
     engine::HttpRequest request;
     request.url = base_ + "/me?fields=id,name";
     request.headers = {{"Authorization", "Bearer " + grant.accessToken}};
     caller_.Send(
         std::move(request), Repeat::Safe,
-        [this, alive = std::weak_ptr<bool>(alive_), login, grant](engine::HttpResponse response) {
+        [this, alive = std::weak_ptr<bool>(alive_), login, grant](const engine::HttpResponse& response) {
             if (alive.expired() || login->ended) return;
             std::string problem;
             const auto body = BodyOf(response, problem);
@@ -222,7 +223,7 @@ void NetworkSocialProvider::LearnUser(std::shared_ptr<Login> login, wire::Grant 
         });
 }
 
-void NetworkSocialProvider::EndLogin(std::shared_ptr<Login> login, LoginResult result) {
+void NetworkSocialProvider::EndLogin(const std::shared_ptr<Login>& login, LoginResult result) {
     if (login->ended) return;
     login->ended = true;
     if (login_ == login) login_.reset();

@@ -68,13 +68,13 @@ private:
     struct Login;
 
     template <class Result>
-    void FailLater(std::string message, Callback<Result> callback);
-    void PostForm(const std::string& path, std::vector<std::pair<std::string, std::string>> fields,
+    void FailLater(const std::string& message, Callback<Result> callback);
+    void PostForm(const std::string& path, const std::vector<std::pair<std::string, std::string>>& fields,
                   network::HttpCaller::Callback onDone);
-    void Poll(std::shared_ptr<Login> login);
-    void Polled(std::shared_ptr<Login> login, const engine::HttpResponse& response);
-    void LearnUser(std::shared_ptr<Login> login, network::graphwire::Grant grant);
-    void EndLogin(std::shared_ptr<Login> login, LoginResult result);
+    void Poll(const std::shared_ptr<Login>& login);
+    void Polled(const std::shared_ptr<Login>& login, const engine::HttpResponse& response);
+    void LearnUser(const std::shared_ptr<Login>& login, const network::graphwire::Grant& grant);
+    void EndLogin(const std::shared_ptr<Login>& login, LoginResult result);
 
     engine::MainThreadQueue& queue_;
     const Options options_;

@@ -47,7 +47,7 @@ protected:
         return policy;
     }
 
-    void Script(std::vector<ScriptedServer::Reply> replies) {
+    void Script(const std::vector<ScriptedServer::Reply>& replies) {
         auto next = std::make_shared<std::atomic<std::size_t>>(0);
         server.Handle([replies, next](const ScriptedServer::Request&) {
             const std::size_t at = (*next)++;
@@ -160,7 +160,7 @@ TEST_F(HttpCallerTest, AReplyAfterTheCallerIsGoneIsDropped) {
         HttpCaller caller(queue, http, Fast(), "test service");
         engine::HttpRequest request;
         request.url = server.Url() + "/slow";
-        caller.Send(request, Repeat::Safe, [&answers](engine::HttpResponse) { ++answers; });
+        caller.Send(request, Repeat::Safe, [&answers](const engine::HttpResponse&) { ++answers; });
     }
     ASSERT_TRUE(queue.WaitForExpected(std::chrono::seconds(5)));
     queue.Drain();

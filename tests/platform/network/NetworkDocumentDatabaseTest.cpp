@@ -56,8 +56,8 @@ protected:
         options.retry.firstBackoff = std::chrono::milliseconds(10);
         options.transactionBackoff = std::chrono::milliseconds(1);
         options.pageSize = 2;
-        options.idToken = [this](bool forceRefresh, SuccessCallback<accounts::IdToken> onSuccess,
-                                 FailureCallback) {
+        options.idToken = [this](bool forceRefresh, const SuccessCallback<accounts::IdToken>& onSuccess,
+                                 const FailureCallback&) {
             tokenAsks.push_back(forceRefresh);
             const std::string token = "id-token-" + std::to_string(tokenAsks.size());
             queue.Post([onSuccess, token] { onSuccess({token, std::chrono::system_clock::now()}); });

@@ -54,7 +54,7 @@ protected:
         });
     }
     // Signs in against a server that accepts it, then answers everything else with `reply`.
-    void SignedInThenAnswer(ScriptedServer::Reply reply) {
+    void SignedInThenAnswer(const ScriptedServer::Reply& reply) {
         server.Handle([reply](const ScriptedServer::Request& request) {
             return request.path == "/Client/LoginWithAndroidDeviceID" ? Data(kLogin) : reply;
         });
