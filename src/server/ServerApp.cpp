@@ -13,6 +13,7 @@ namespace {
 // Slow clients cannot hold a request thread for long.
 constexpr int kReadTimeoutSeconds = 10;
 constexpr int kWriteTimeoutSeconds = 10;
+constexpr std::size_t kKeepAliveRequests = 10000;
 
 Database& Migrated(Database& database, const ServerConfig& config) {
     for (const std::string& applied : Migrations::Apply(database, Migrations::InFolder(config.migrations))) {
@@ -27,7 +28,7 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 
 ServerApp::ServerApp(ServerConfig config)
     : config_(std::move(config)),
-      database_(config_.database, config_.threads),
+      database_(config_.database, config_.databaseConnections),
       key_(config_.secretKey),
       jwt_(SigningKeys::LoadOrMake(Migrated(database_, config_))),
       limiter_(config_.rateLimit, config_.rateBurst),
@@ -40,6 +41,10 @@ ServerApp::ServerApp(ServerConfig config)
         return new httplib::ThreadPool(static_cast<std::size_t>(threads));
     };
     http_.set_payload_max_length(config_.maxBodyBytes);
+    // Replies go out whole at once; without this a reply waits on the client's delayed ACK.
+    http_.set_tcp_nodelay(true);
+    // A client keeps its connection for many requests instead of opening one every few.
+    http_.set_keep_alive_max_count(kKeepAliveRequests);
     http_.set_read_timeout(kReadTimeoutSeconds, 0);
     http_.set_write_timeout(kWriteTimeoutSeconds, 0);
     http_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
@@ -54,6 +59,10 @@ ServerApp::ServerApp(ServerConfig config)
                                                std::to_string(config_.maxBodyBytes) + " bytes"));
         } else if (response.status == 404) {
             style.write(response, ApiError(404, "NOT_FOUND", "no such path on this server"));
+        } else {
+            // What the HTTP layer refused before any surface saw it (no length, a broken request line).
+            const ApiError refused = style.badRequest("the request could not be read");
+            style.write(response, ApiError(response.status, refused.name, refused.what(), refused.number));
         }
     });
     http_.set_logger([](const httplib::Request& request, const httplib::Response& response) {

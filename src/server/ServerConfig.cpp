@@ -37,7 +37,9 @@ ServerConfig ServerConfig::FromCommandLine(int argc, char** argv) {
     app.add_option("--api-key", config.apiKeys, "an API key the account service accepts (repeatable)");
     app.add_option("--secret-key-file", secretKeyFile,
                    "file holding the operator key (default: $PILLARHOP_SECRET_KEY)");
-    app.add_option("--threads", config.threads, "request threads and database connections")
+    app.add_option("--threads", config.threads, "request threads, one per open connection (default 64)")
+        ->check(CLI::Range(1, 1024));
+    app.add_option("--db-connections", config.databaseConnections, "database connections (default 16)")
         ->check(CLI::Range(1, 256));
     app.add_option("--rate-limit", config.rateLimit, "requests a second each client may make")
         ->check(CLI::PositiveNumber);

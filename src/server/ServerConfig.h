@@ -24,7 +24,10 @@ struct ServerConfig {
     std::vector<std::string> apiKeys;
     std::string secretKey;
 
-    int threads = 16;
+    // Request threads: cpp-httplib keeps one per open keep-alive connection, so there must be more than
+    // the clients that stay connected at once. Database connections are a smaller pool they share.
+    int threads = 64;
+    int databaseConnections = 16;
     double rateLimit = 50;
     double rateBurst = 100;
     std::size_t maxBodyBytes = 1 << 20;
