@@ -58,9 +58,11 @@ std::vector<BenchClient> clients;
 
 Json PostJson(httplib::Client& client, const std::string& path, const Json& body,
               const httplib::Headers& headers = {}) {
+    // A failed connection is tried again, as the game's clients try their repeatable calls again.
     auto result = client.Post(path.c_str(), headers, body.dump(), "application/json");
-    // A kept connection the server closed in the meantime is opened again once.
-    if (!result) result = client.Post(path.c_str(), headers, body.dump(), "application/json");
+    for (int retry = 0; !result && retry < 3; ++retry) {
+        result = client.Post(path.c_str(), headers, body.dump(), "application/json");
+    }
     if (!result) throw std::runtime_error(path + ": " + httplib::to_string(result.error()));
     return Json::parse(result->body);
 }

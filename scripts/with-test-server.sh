@@ -5,7 +5,7 @@
 # PILLARHOP_TEST_DB (the libpq connection string) and PILLARHOP_TEST_SERVER_BIN. Servers and cluster are
 # stopped and the folder removed when CMD ends, whether it passed, failed or was interrupted; the exit
 # status is CMD's. PILLARHOP_TEST_SERVER_LOGS=1 prints the servers' logs when CMD fails;
-# PILLARHOP_TEST_SERVER_OPTIONS adds options to both servers.
+# PILLARHOP_TEST_SERVER_OPTIONS replaces the servers' pool size option (--db-connections 8).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/pg-cluster.sh
@@ -48,7 +48,7 @@ key=$(head -c 24 /dev/urandom | base64 | tr -d '/+=')
 # the suites send; the rate limit's own test starts a server of its own.
 for n in 1 2; do
     PILLARHOP_SECRET_KEY=$key "$server_bin" --port 0 --db "$db" --rate-limit 100000 --rate-burst 100000 \
-        --db-connections 8 ${PILLARHOP_TEST_SERVER_OPTIONS:-} >"$work/server$n.out" 2>"$work/server$n.log" &
+        ${PILLARHOP_TEST_SERVER_OPTIONS:---db-connections 8} >"$work/server$n.out" 2>"$work/server$n.log" &
     pids+=($!)
 done
 urls=()

@@ -123,6 +123,7 @@ int ServerApp::Bind() {
     } else if (!http_.bind_to_port(config_.host, config_.port)) {
         throw std::runtime_error("cannot listen on " + config_.host + ":" + std::to_string(config_.port));
     }
+    http_.LengthenBacklog();
     return config_.port;
 }
 
