@@ -52,14 +52,17 @@ AccountsCore::Tokens AccountsCore::Issue(pqxx::transaction_base& tx, const User&
         identities[linked.providerId] = {linked.rawId};
         if (linked.providerId == kFacebook) provider = kFacebook;
     }
-    nlohmann::json claims = {{"iss", kIssuer},
-                             {"aud", projectId_},
-                             {"sub", user.uid},
-                             {"user_id", user.uid},
-                             {"iat", now},
-                             {"auth_time", now},
-                             {"exp", now + idTokenSeconds_},
-                             {"firebase", {{"sign_in_provider", provider}, {"identities", identities}}}};
+    nlohmann::json claims = {
+        {"iss", kIssuer},
+        {"aud", projectId_},
+        {"sub", user.uid},
+        {"user_id", user.uid},
+        {"iat", now},
+        {"auth_time", now},
+        {"exp", now + idTokenSeconds_},
+        // Two tokens made in one second still differ, so a refresh always gives a new one.
+        {"jti", crypto::RandomHex(16)},
+        {"firebase", {{"sign_in_provider", provider}, {"identities", identities}}}};
     if (user.displayName) claims["name"] = *user.displayName;
     if (user.photoUrl) claims["picture"] = *user.photoUrl;
     Tokens tokens{jwt_.Sign(claims), refreshToken ? *refreshToken : crypto::RandomToken(), idTokenSeconds_};

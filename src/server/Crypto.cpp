@@ -111,7 +111,9 @@ bool DecodeBase64(std::string_view text, std::string& out) {
             out += static_cast<char>((bits >> count) & 0xff);
         }
     }
-    return true;
+    // Leftover bits must be zero: otherwise several texts decode to one value, and a token with its last
+    // character changed would still pass.
+    return count == 0 || (bits & ((1u << count) - 1)) == 0;
 }
 
 std::string PasswordDigest(std::string_view password, std::string_view salt) {

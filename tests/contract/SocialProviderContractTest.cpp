@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <filesystem>
 #include <functional>
@@ -9,9 +10,12 @@
 #include <vector>
 
 #include "contract/CallProbe.h"
+#include "contract/LocalServer.h"
+#include "engine/net/CurlHttpClient.h"
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
 #include "platform/faults/FaultySocialProvider.h"
+#include "platform/network/NetworkSocialProvider.h"
 #include "platform/social/OfflineSocialProvider.h"
 #include "platform/social/SocialProvider.h"
 
@@ -25,6 +29,8 @@ struct SocialImplementation {
     std::function<std::unique_ptr<SocialProvider>(engine::MainThreadQueue&,
                                                   const std::filesystem::path& folder)>
         make;
+    // Made over a pillarhop-server of the test's own, which needs the test cluster.
+    bool needsServer = false;
 };
 
 void PrintTo(const SocialImplementation& implementation, std::ostream* out) { *out << implementation.name; }
@@ -39,7 +45,14 @@ const std::vector<std::string> kGraphPaths = {
 
 class SocialProviderContract : public ::testing::TestWithParam<SocialImplementation> {
 protected:
-    void SetUp() override { provider = GetParam().make(queue, dir.Path()); }
+    void SetUp() override {
+        if (GetParam().needsServer && !platform::testing::LocalServer::Available()) {
+            if (std::getenv("PILLARHOP_REQUIRE_TEST_SERVER"))
+                FAIL() << "no test cluster: run through with-test-server.sh";
+            GTEST_SKIP() << "no test cluster: run through scripts/with-test-server.sh";
+        }
+        provider = GetParam().make(queue, dir.Path());
+    }
 
     template <class Result, class Start>
     Result Reply(Start start) {
@@ -140,10 +153,30 @@ std::unique_ptr<SocialProvider> OfflineInAFaultWrapper(engine::MainThreadQueue& 
                                                   FaultInjector::Make(queue, {}, "social provider"));
 }
 
+// The network client against a pillarhop-server of the folder's own, with a player who enters the code
+// shown on the server's sign-in page (as a new name with its password) as soon as it is shown.
+std::unique_ptr<SocialProvider> OverTheWire(engine::MainThreadQueue& queue,
+                                            const std::filesystem::path& folder) {
+    auto& server = platform::testing::LocalServer::ForFolder(folder);
+    NetworkSocialProvider::Options options;
+    options.socialUrl = server.Url();
+    options.appToken = "contract-app|client-token";
+    options.showPrompt = [url = server.Url()](const DeviceLoginPrompt& prompt) {
+        httplib::Client page(url);
+        const httplib::Params form = {
+            {"user_code", prompt.userCode}, {"name", "contract-player"}, {"password", "contract-password"}};
+        const auto entered = page.Post("/device", form);
+        EXPECT_TRUE(entered && entered->status == 200) << "the sign-in page refused the code";
+    };
+    return std::make_unique<NetworkSocialProvider>(queue, std::make_shared<engine::CurlHttpClient>(queue),
+                                                   std::move(options));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Implementations, SocialProviderContract,
     ::testing::Values(SocialImplementation{"Offline", Offline},
-                      SocialImplementation{"OfflineInAFaultWrapper", OfflineInAFaultWrapper}),
+                      SocialImplementation{"OfflineInAFaultWrapper", OfflineInAFaultWrapper},
+                      SocialImplementation{"OverTheWire", OverTheWire, true}),
     [](const ::testing::TestParamInfo<SocialImplementation>& info) { return info.param.name; });
 
 }  // namespace

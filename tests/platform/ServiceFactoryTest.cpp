@@ -40,12 +40,12 @@ protected:
 
 TEST_F(ServiceFactoryTest, AnUnknownKindIsRefusedByName) {
     ServiceSettings settings = Settings();
-    settings.kind = "network";
+    settings.kind = "cloud";
     try {
         const ServiceFactory factory(settings);
         FAIL() << "an unknown kind was accepted";
     } catch (const std::invalid_argument& error) {
-        EXPECT_NE(std::string(error.what()).find("'network'"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("'cloud'"), std::string::npos) << error.what();
     }
     EXPECT_TRUE(ServiceFactory::KnownKind("embedded"));
     EXPECT_EQ(ServiceSettings{}.kind, ServiceFactory::kKinds.front());
