@@ -470,11 +470,13 @@ void NetworkDocumentDatabase::Decide(std::shared_ptr<Transaction> transaction, c
                      return Finish(std::move(transaction), error);
                  }
                  if (transaction->attempts >= options_.maxTransactionAttempts) {
-                     return Finish(std::move(transaction),
-                                   ServiceError::Make(ErrorCode::Aborted,
-                                                      "document database: transaction gave up after " +
-                                                          std::to_string(transaction->attempts) +
-                                                          " attempts, its documents kept changing"));
+                     // Made before the call: its arguments may be evaluated in any order, and the
+                     // transaction is moved into the first.
+                     ServiceError gaveUp = ServiceError::Make(
+                         ErrorCode::Aborted, "document database: transaction gave up after " +
+                                                 std::to_string(transaction->attempts) +
+                                                 " attempts, its documents kept changing");
+                     return Finish(std::move(transaction), std::move(gaveUp));
                  }
                  transaction->previousId = transactionId;
                  const int doublings = std::min(transaction->attempts - 1, 10);

@@ -260,7 +260,7 @@ TEST_F(NetworkDocumentDatabaseTest, AListReadsEveryPageInIdOrder) {
 }
 
 TEST_F(NetworkDocumentDatabaseTest, ARefusedTokenIsRefreshedOnce) {
-    server.Handle([this](const ScriptedServer::Request& request) {
+    server.Handle([](const ScriptedServer::Request& request) {
         if (request.Header("Authorization") == "Bearer id-token-1") return Error(401, "UNAUTHENTICATED");
         return Reply(200, {{"name", kName}, {"fields", kCoins}});
     });
