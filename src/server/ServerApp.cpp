@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "server/Crypto.h"
+#include "server/DocumentSeeds.h"
 #include "server/Migrations.h"
 #include "server/ServerLog.h"
 #include "server/SigningKeys.h"
@@ -15,10 +16,15 @@ constexpr int kReadTimeoutSeconds = 10;
 constexpr int kWriteTimeoutSeconds = 10;
 constexpr std::size_t kKeepAliveRequests = 10000;
 
-Database& Migrated(Database& database, const ServerConfig& config) {
+// Brings the schema up to date and writes the shipped documents not yet seeded, before anything is served.
+Database& Prepared(Database& database, const ServerConfig& config) {
     for (const std::string& applied : Migrations::Apply(database, Migrations::InFolder(config.migrations))) {
         Log("applied migration " + applied);
     }
+    std::vector<DocumentSeeds::Seed> seeds;
+    for (const auto& file : config.seeds) seeds.push_back(DocumentSeeds::Load(file, config.assets));
+    for (const std::string& path : DocumentSeeds::Apply(database, config.projectId, seeds))
+        Log("seeded " + path);
     return database;
 }
 
@@ -30,7 +36,7 @@ ServerApp::ServerApp(ServerConfig config)
     : config_(std::move(config)),
       database_(config_.database, config_.databaseConnections),
       key_(config_.secretKey),
-      jwt_(SigningKeys::LoadOrMake(Migrated(database_, config_))),
+      jwt_(SigningKeys::LoadOrMake(Prepared(database_, config_))),
       limiter_(config_.rateLimit, config_.rateBurst),
       social_(database_, config_.socialTokenSeconds, config_.devicePollSeconds, config_.deviceCodeSeconds),
       backend_(database_, social_, config_.titleId, config_.sessionSeconds),

@@ -23,6 +23,10 @@ struct ServerConfig {
     // API keys the account service accepts; empty accepts any (they name a project, they prove nothing).
     std::vector<std::string> apiKeys;
     std::string secretKey;
+    // Documents shipped with the game, written once into the project at start; "asset:" texts in them
+    // name files of `assets`.
+    std::vector<std::filesystem::path> seeds;
+    std::filesystem::path assets;
 
     // Request threads: cpp-httplib keeps one per open keep-alive connection, so there must be more than
     // the clients that stay connected at once. Database connections are a smaller pool they share.
