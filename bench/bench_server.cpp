@@ -20,6 +20,7 @@
 #include <pqxx/pqxx>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/MainThreadQueue.h"
@@ -57,7 +58,11 @@ std::vector<BenchClient> clients;
 
 Json PostJson(httplib::Client& client, const std::string& path, const Json& body,
               const httplib::Headers& headers = {}) {
-    const auto result = client.Post(path.c_str(), headers, body.dump(), "application/json");
+    // A failed connection is tried again, as the game's clients try their repeatable calls again.
+    auto result = client.Post(path.c_str(), headers, body.dump(), "application/json");
+    for (int retry = 0; !result && retry < 3; ++retry) {
+        result = client.Post(path.c_str(), headers, body.dump(), "application/json");
+    }
     if (!result) throw std::runtime_error(path + ": " + httplib::to_string(result.error()));
     return Json::parse(result->body);
 }
@@ -76,6 +81,17 @@ void SeedBoard() {
         "INSERT INTO statistics (player, name, value)"
         " SELECT key, $1, (hashtext(playfab_id) & 4095) FROM players WHERE playfab_id LIKE 'BE%'",
         kBoard);
+    // Documents enough that each client's lies apart from the others' in the indexes, as with real players.
+    for (const char* project : {"bench", "floor"}) {
+        tx.exec_params(
+            "INSERT INTO documents (project, path, parent, id, fields, create_us, update_us, version)"
+            " SELECT $1, 'PlayerId/Guest' || i || '_' || md5(i::text), 'PlayerId', 'Guest' || i || '_' || "
+            "md5(i::text),"
+            " '{\"TotalCoin\":{\"integerValue\":\"0\"}}', 0, 0, nextval('document_versions')"
+            " FROM generate_series(1, $2) AS i",
+            project, kBoardPlayers);
+    }
+    tx.exec("ANALYZE documents");
     tx.exec("ANALYZE players");
     tx.exec("ANALYZE statistics");
     tx.commit();
@@ -128,6 +144,7 @@ private:
 httplib::Client Connect() {
     httplib::Client client(environment.url);
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
     client.set_read_timeout(30, 0);
     return client;
 }
@@ -170,6 +187,7 @@ void BM_ServerCoinTransaction(benchmark::State& state) {
                  {"transaction", first["transaction"]}},
                 auth);
             if (committed.contains("commitTime")) return;
+            // ABORTED (the read changed) or UNAVAILABLE (the database kept meeting concurrent commits).
             ++aborted;
         }
         state.SkipWithError("a coin transaction never committed");
@@ -198,7 +216,7 @@ void BM_PqxxSignIn(benchmark::State& state) {
     pqxx::connection connection(environment.database);
     std::mt19937_64 random(std::random_device{}());
     Latencies().Run(state, [&] {
-        pqxx::transaction<pqxx::serializable> tx(connection);
+        pqxx::work tx(connection);
         const pqxx::row player = tx.exec_params1(
             "SELECT p.key FROM device_links l JOIN players p ON p.key = l.player WHERE l.device_id = $1",
             me.device);
@@ -212,12 +230,16 @@ void BM_PqxxSignIn(benchmark::State& state) {
     cleanup.commit();
 }
 
+// The commit's own statements: the version check of the document read and the write, SERIALIZABLE, run
+// again on a serialization failure after a short wait.
 void BM_PqxxCoinTransaction(benchmark::State& state) {
     const BenchClient& me = clients[static_cast<std::size_t>(state.thread_index())];
     const std::string path = "PlayerId/Floor_" + me.playFabId;
     pqxx::connection connection(environment.database);
+    std::mt19937 random(std::random_device{}());
+    int retried = 0;
     Latencies().Run(state, [&] {
-        for (int attempt = 0; attempt < 10; ++attempt) {
+        for (int attempt = 1; attempt <= 20; ++attempt) {
             try {
                 pqxx::transaction<pqxx::serializable> tx(connection);
                 const pqxx::result found = tx.exec_params(
@@ -239,10 +261,14 @@ void BM_PqxxCoinTransaction(benchmark::State& state) {
                 tx.commit();
                 return;
             } catch (const pqxx::transaction_rollback&) {
+                ++retried;
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(std::uniform_int_distribution<int>(1, 5 * attempt)(random)));
             }
         }
         state.SkipWithError("a floor transaction never committed");
     });
+    state.counters["retried"] = benchmark::Counter(retried, benchmark::Counter::kAvgThreads);
 }
 
 void BM_PqxxTop50(benchmark::State& state) {

@@ -3,7 +3,8 @@
 # 15 cluster of its own in DIR (default ~/.local/share/pillarhop-server). Installs what is missing and
 # builds the server when there is none, makes the cluster on the first start (as the postgres user when
 # run as root), starts it, and starts the server, which applies the migrations. Prints
-# "listening on http://H:P" once the server answers. Ctrl-C or SIGTERM stops the server, then the
+# "listening on http://H:P" once the server answers. The documents the game ships with (the price list, the
+# promoted games) are written on the first start. Ctrl-C or SIGTERM stops the server, then the
 # cluster.
 #
 # The operator key is PILLARHOP_SECRET_KEY when set; otherwise the one kept in DIR/secret-key, made at
@@ -61,7 +62,9 @@ pg_ensure_database "$data_dir/postgres" pillarhop
 key_option=()
 [ -z "${PILLARHOP_SECRET_KEY:-}" ] && key_option=(--secret-key-file "$key_file")
 out=$data_dir/server.out
+# The price list and the promoted games the game ships with are written once, on the first start.
 "$server_bin" --host "$host" --port "$port" --db "$(pg_connection "$data_dir/postgres" pillarhop)" \
+    --assets assets --seed assets/data/catalog.json --seed assets/data/ourgames.json \
     "${key_option[@]}" "${extra[@]}" >"$out" &
 server_pid=$!
 url=$(wait_for_listening "$out" "$server_pid") || { echo "pillarhop-server did not start" >&2; exit 1; }

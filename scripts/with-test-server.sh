@@ -4,7 +4,8 @@
 # loopback port. CMD sees PILLARHOP_TEST_SERVER_URL, PILLARHOP_TEST_SERVER_URL2, PILLARHOP_TEST_SECRET_KEY,
 # PILLARHOP_TEST_DB (the libpq connection string) and PILLARHOP_TEST_SERVER_BIN. Servers and cluster are
 # stopped and the folder removed when CMD ends, whether it passed, failed or was interrupted; the exit
-# status is CMD's.
+# status is CMD's. PILLARHOP_TEST_SERVER_LOGS=1 prints the servers' logs when CMD fails;
+# PILLARHOP_TEST_SERVER_OPTIONS replaces the servers' pool size option (--db-connections 8).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/pg-cluster.sh
@@ -30,20 +31,29 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# A test cluster gives up durability for speed: it is thrown away at the end anyway.
+# A test cluster gives up durability for speed: it is thrown away at the end anyway. Benchmarks set
+# PILLARHOP_TEST_DURABLE=1 to measure commits as a real cluster makes them.
 pg_make "$work/pg" --no-sync
-pg_start "$work/pg" fsync=off synchronous_commit=off full_page_writes=off max_connections=200
+if [ -n "${PILLARHOP_TEST_DURABLE:-}" ]; then
+    pg_start "$work/pg" max_connections=200
+else
+    pg_start "$work/pg" fsync=off synchronous_commit=off full_page_writes=off max_connections=200
+fi
 pg_ensure_database "$work/pg" pillarhop
 db=$(pg_connection "$work/pg" pillarhop)
 key=$(head -c 24 /dev/urandom | base64 | tr -d '/+=')
 
+# Both start at once on the empty database, as servers behind a balancer would: one applies the
+# migrations and makes the signing key, the other waits for it and uses them. Limits are well above what
+# the suites send; the rate limit's own test starts a server of its own.
+for n in 1 2; do
+    PILLARHOP_SECRET_KEY=$key "$server_bin" --port 0 --db "$db" --rate-limit 100000 --rate-burst 100000 \
+        ${PILLARHOP_TEST_SERVER_OPTIONS:---db-connections 8} >"$work/server$n.out" 2>"$work/server$n.log" &
+    pids+=($!)
+done
 urls=()
 for n in 1 2; do
-    # Limits well above what the suites send: the rate limit's own test starts a server of its own.
-    PILLARHOP_SECRET_KEY=$key "$server_bin" --port 0 --db "$db" --rate-limit 100000 --rate-burst 100000 \
-        --threads 8 >"$work/server$n.out" 2>"$work/server$n.log" &
-    pids+=($!)
-    if ! url=$(wait_for_listening "$work/server$n.out" "${pids[-1]}"); then
+    if ! url=$(wait_for_listening "$work/server$n.out" "${pids[$((n - 1))]}"); then
         echo "$0: pillarhop-server $n did not start:" >&2
         cat "$work/server$n.log" >&2
         exit 1

@@ -69,38 +69,55 @@ BackendCore::Player BackendCore::CreatePlayer(pqxx::transaction_base& tx, std::i
 }
 
 std::string BackendCore::OpenSession(pqxx::transaction_base& tx, std::int64_t player, std::int64_t nowUs) {
-    tx.exec_params(
-        "DELETE FROM sessions WHERE ticket_hash IN"
-        " (SELECT ticket_hash FROM sessions WHERE expires_us < $1 LIMIT $2)",
-        nowUs, kExpiredSessionsPerSignIn);
     const std::string ticket = crypto::RandomToken();
     tx.exec_params("INSERT INTO sessions (ticket_hash, player, expires_us) VALUES ($1, $2, $3)",
                    crypto::Sha256Hex(ticket), player, nowUs + std::int64_t{sessionSeconds_} * 1000000);
     return ticket;
 }
 
-// `table` and `column` name one of our own link tables, never request input; the id is a parameter.
+// A few expired sessions go with every sign-in, in a transaction of their own: inside a SERIALIZABLE one
+// the range it deletes would collide with every other sign-in's new session.
+void BackendCore::ForgetExpiredSessions() {
+    database_.ReadCommitted([](pqxx::transaction_base& tx) {
+        tx.exec_params(
+            "DELETE FROM sessions WHERE ticket_hash IN"
+            " (SELECT ticket_hash FROM sessions WHERE expires_us < $1 LIMIT $2)",
+            NowUs(), kExpiredSessionsPerSignIn);
+    });
+}
+
+// `table` and `column` name one of our own link tables, never request input; the id is a parameter. A
+// credential that has a player signs in under READ COMMITTED: nothing it reads decides what it writes,
+// so sign-ins never wait on one another. Making a player is SERIALIZABLE and looks again first, so two
+// sign-ins of one new device at once make one player.
 BackendCore::SignIn BackendCore::SignInByLink(const std::string& table, const std::string& column,
                                               const std::string& linkedId, bool create) {
-    return database_.Serializable([&](pqxx::transaction_base& tx) {
+    const std::string find = std::string("SELECT ") + kPlayerColumns + " FROM " + table +
+                             " l JOIN players p ON p.key = l.player WHERE l." + column + " = $1";
+    const auto signIn = [&](pqxx::transaction_base& tx, SignIn made) {
         const std::int64_t now = NowUs();
-        const pqxx::result found =
-            tx.exec_params(std::string("SELECT ") + kPlayerColumns + " FROM " + table +
-                               " l JOIN players p ON p.key = l.player WHERE l." + column + " = $1",
-                           linkedId);
-        SignIn signIn;
-        if (!found.empty()) {
-            signIn.player = ReadPlayer(found[0], 0);
-        } else {
-            if (!create) throw errors::AccountNotFound("User not found: no account has this credential");
-            signIn.player = CreatePlayer(tx, now);
-            signIn.created = true;
-            tx.exec_params("INSERT INTO " + table + " (" + column + ", player) VALUES ($1, $2)", linkedId,
-                           signIn.player.key);
-        }
-        tx.exec_params("UPDATE players SET last_login_us = $2 WHERE key = $1", signIn.player.key, now);
-        signIn.ticket = OpenSession(tx, signIn.player.key, now);
-        return signIn;
+        tx.exec_params("UPDATE players SET last_login_us = $2 WHERE key = $1", made.player.key, now);
+        made.ticket = OpenSession(tx, made.player.key, now);
+        return made;
+    };
+    const auto existing = database_.ReadCommitted([&](pqxx::transaction_base& tx) -> std::optional<SignIn> {
+        const pqxx::result found = tx.exec_params(find, linkedId);
+        if (found.empty()) return std::nullopt;
+        return signIn(tx, SignIn{ReadPlayer(found[0], 0), false, {}});
+    });
+    if (existing) {
+        ForgetExpiredSessions();
+        return *existing;
+    }
+    if (!create) throw errors::AccountNotFound("User not found: no account has this credential");
+    ForgetExpiredSessions();
+    return database_.Serializable([&](pqxx::transaction_base& tx) {
+        const pqxx::result found = tx.exec_params(find, linkedId);
+        if (!found.empty()) return signIn(tx, SignIn{ReadPlayer(found[0], 0), false, {}});
+        SignIn made{CreatePlayer(tx, NowUs()), true, {}};
+        tx.exec_params("INSERT INTO " + table + " (" + column + ", player) VALUES ($1, $2)", linkedId,
+                       made.player.key);
+        return signIn(tx, std::move(made));
     });
 }
 

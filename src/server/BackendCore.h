@@ -13,8 +13,8 @@ class SocialCore;
 
 // The game backend's rules over its tables: players, the devices and social accounts that sign in to
 // them, sessions, names and avatar addresses. Failures are ApiErrors with the backend's own error
-// names. Every call runs its own transaction; sign-ins and links are SERIALIZABLE, so two servers
-// signing in one new device at once make one player.
+// names. Every call runs its own transaction; making a player and linking are SERIALIZABLE, so two
+// servers signing in one new device at once make one player.
 class BackendCore {
 public:
     static constexpr int kMinDisplayNameLength = 3;
@@ -79,6 +79,7 @@ private:
                         bool create);
     static Player CreatePlayer(pqxx::transaction_base& tx, std::int64_t nowUs);
     std::string OpenSession(pqxx::transaction_base& tx, std::int64_t player, std::int64_t nowUs);
+    void ForgetExpiredSessions();
     std::string SocialUserOf(const std::string& accessToken);
 
     Database& database_;

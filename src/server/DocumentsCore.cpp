@@ -276,21 +276,32 @@ DocumentsCore::CommitResult DocumentsCore::Commit(const DocumentCaller& caller, 
         writes.push_back(ParseWrite(wire, project));
         DocumentRules::CheckWrite(caller, writes.back().name);
     }
+    // The transaction is claimed before the commit proper, in a transaction of its own: a second commit
+    // of it finds it gone, and the commit's SERIALIZABLE part touches only the documents, so concurrent
+    // commits collide only where their documents do.
+    std::vector<std::pair<std::string, std::int64_t>> reads;
+    if (transaction) {
+        reads = database_.ReadCommitted([&](pqxx::transaction_base& tx) {
+            CheckTransaction(tx, caller, project, *transaction, !writes.empty());
+            std::vector<std::pair<std::string, std::int64_t>> recorded;
+            for (const auto& row : tx.exec_params(
+                     "SELECT path, version FROM transaction_reads WHERE transaction_id = $1", *transaction)) {
+                recorded.emplace_back(row[0].as<std::string>(), row[1].as<std::int64_t>());
+            }
+            tx.exec_params("DELETE FROM document_transactions WHERE id = $1", *transaction);
+            return recorded;
+        });
+    }
     return database_.Serializable([&](pqxx::transaction_base& tx) {
         CommitResult result;
         result.commitUs = NowUs();
-        if (transaction) {
-            CheckTransaction(tx, caller, project, *transaction, !writes.empty());
-            const pqxx::result stale = tx.exec_params(
-                "SELECT r.path FROM transaction_reads r LEFT JOIN documents d"
-                " ON d.project = $2 AND d.path = r.path"
-                " WHERE r.transaction_id = $1 AND r.version <> COALESCE(d.version, 0) LIMIT 1",
-                *transaction, project);
-            if (!stale.empty()) {
-                throw errors::Aborted("the transaction's read of " + stale[0][0].as<std::string>() +
+        for (const auto& [path, version] : reads) {
+            const pqxx::result current = tx.exec_params(
+                "SELECT version FROM documents WHERE project = $1 AND path = $2", project, path);
+            if ((current.empty() ? 0 : current[0][0].as<std::int64_t>()) != version) {
+                throw errors::Aborted("the transaction's read of " + path +
                                       " changed before it committed; run it again");
             }
-            tx.exec_params("DELETE FROM document_transactions WHERE id = $1", *transaction);
         }
         struct State {
             DocumentName name;

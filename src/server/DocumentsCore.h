@@ -15,10 +15,11 @@ namespace server {
 
 // The documents' rules and SQL: reads, lists, queries, transactions and commits, every caller checked
 // against DocumentRules. A transaction is optimistic and kept in the database, so any server may
-// serve any of its calls: its reads record the version of each document they saw, and its commit, one
-// SERIALIZABLE transaction, fails ABORTED when any of those documents changed since. Commits run again
-// on serialization failures (see Database); a commit meeting a concurrent one therefore either lands
-// whole after it or finds its reads stale.
+// serve any of its calls: its reads record the version of each document they saw; its commit first
+// claims it (a transaction commits once), then, in one SERIALIZABLE transaction, fails ABORTED when any
+// of those documents changed since, or applies its writes. Commits run again on serialization failures
+// (see Database); a commit meeting a concurrent one therefore either lands whole after it or finds its
+// reads stale.
 class DocumentsCore {
 public:
     static constexpr std::size_t kMaxWrites = 500;

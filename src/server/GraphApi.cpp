@@ -22,7 +22,10 @@ void WriteError(httplib::Response& response, const ApiError& error) {
                  {"type", error.name},
                  {"code", error.number},
                  {"fbtrace_id", crypto::RandomHex(8)}};
-    if (!error.field.empty()) body["error_subcode"] = std::stoi(error.field);
+    // The Graph's subcodes ride in the error's field; other surfaces' field names are not numbers.
+    if (!error.field.empty() && error.field.find_first_not_of("0123456789") == std::string::npos) {
+        body["error_subcode"] = std::stoll(error.field);
+    }
     http::Reply(response, error.status, {{"error", body}});
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "server/Crypto.h"
+#include "server/DocumentSeeds.h"
 #include "server/Migrations.h"
 #include "server/ServerLog.h"
 #include "server/SigningKeys.h"
@@ -13,11 +14,17 @@ namespace {
 // Slow clients cannot hold a request thread for long.
 constexpr int kReadTimeoutSeconds = 10;
 constexpr int kWriteTimeoutSeconds = 10;
+constexpr std::size_t kKeepAliveRequests = 10000;
 
-Database& Migrated(Database& database, const ServerConfig& config) {
+// Brings the schema up to date and writes the shipped documents not yet seeded, before anything is served.
+Database& Prepared(Database& database, const ServerConfig& config) {
     for (const std::string& applied : Migrations::Apply(database, Migrations::InFolder(config.migrations))) {
         Log("applied migration " + applied);
     }
+    std::vector<DocumentSeeds::Seed> seeds;
+    for (const auto& file : config.seeds) seeds.push_back(DocumentSeeds::Load(file, config.assets));
+    for (const std::string& path : DocumentSeeds::Apply(database, config.projectId, seeds))
+        Log("seeded " + path);
     return database;
 }
 
@@ -27,9 +34,9 @@ bool StartsWith(const std::string& text, const char* prefix) { return text.rfind
 
 ServerApp::ServerApp(ServerConfig config)
     : config_(std::move(config)),
-      database_(config_.database, config_.threads),
+      database_(config_.database, config_.databaseConnections),
       key_(config_.secretKey),
-      jwt_(SigningKeys::LoadOrMake(Migrated(database_, config_))),
+      jwt_(SigningKeys::LoadOrMake(Prepared(database_, config_))),
       limiter_(config_.rateLimit, config_.rateBurst),
       social_(database_, config_.socialTokenSeconds, config_.devicePollSeconds, config_.deviceCodeSeconds),
       backend_(database_, social_, config_.titleId, config_.sessionSeconds),
@@ -39,9 +46,11 @@ ServerApp::ServerApp(ServerConfig config)
     http_.new_task_queue = [threads = config_.threads] {
         return new httplib::ThreadPool(static_cast<std::size_t>(threads));
     };
-    // Replies go out in several writes; without this the last one waits for the client's delayed ACK.
-    http_.set_tcp_nodelay(true);
     http_.set_payload_max_length(config_.maxBodyBytes);
+    // Replies go out whole at once; without this a reply waits on the client's delayed ACK.
+    http_.set_tcp_nodelay(true);
+    // A client keeps its connection for many requests instead of opening one every few.
+    http_.set_keep_alive_max_count(kKeepAliveRequests);
     http_.set_read_timeout(kReadTimeoutSeconds, 0);
     http_.set_write_timeout(kWriteTimeoutSeconds, 0);
     http_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
@@ -56,6 +65,10 @@ ServerApp::ServerApp(ServerConfig config)
                                                std::to_string(config_.maxBodyBytes) + " bytes"));
         } else if (response.status == 404) {
             style.write(response, ApiError(404, "NOT_FOUND", "no such path on this server"));
+        } else {
+            // What the HTTP layer refused before any surface saw it (no length, a broken request line).
+            const ApiError refused = style.badRequest("the request could not be read");
+            style.write(response, ApiError(response.status, refused.name, refused.what(), refused.number));
         }
     });
     http_.set_logger([](const httplib::Request& request, const httplib::Response& response) {
@@ -116,6 +129,7 @@ int ServerApp::Bind() {
     } else if (!http_.bind_to_port(config_.host, config_.port)) {
         throw std::runtime_error("cannot listen on " + config_.host + ":" + std::to_string(config_.port));
     }
+    http_.LengthenBacklog();
     return config_.port;
 }
 

@@ -12,6 +12,7 @@
 #include "server/DocumentsApi.h"
 #include "server/DocumentsCore.h"
 #include "server/GraphApi.h"
+#include "server/HttpListener.h"
 #include "server/Jwt.h"
 #include "server/LeaderboardCore.h"
 #include "server/OperatorKey.h"
@@ -55,7 +56,7 @@ private:
     std::unique_ptr<DocumentsApi> documentsApi_;
     std::unique_ptr<AccountsApi> accountsApi_;
     std::unique_ptr<GraphApi> graphApi_;
-    httplib::Server http_;
+    HttpListener http_;
 };
 
 }  // namespace server

@@ -37,7 +37,15 @@ ServerConfig ServerConfig::FromCommandLine(int argc, char** argv) {
     app.add_option("--api-key", config.apiKeys, "an API key the account service accepts (repeatable)");
     app.add_option("--secret-key-file", secretKeyFile,
                    "file holding the operator key (default: $PILLARHOP_SECRET_KEY)");
-    app.add_option("--threads", config.threads, "request threads and database connections")
+    std::vector<std::string> seeds;
+    std::string assets;
+    app.add_option("--seed", seeds, "a seed document file to write once at start (repeatable)")
+        ->check(CLI::ExistingFile);
+    app.add_option("--assets", assets, "folder that asset: texts of the seed files name")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--threads", config.threads, "request threads, one per open connection (default 64)")
+        ->check(CLI::Range(1, 1024));
+    app.add_option("--db-connections", config.databaseConnections, "database connections (default 16)")
         ->check(CLI::Range(1, 256));
     app.add_option("--rate-limit", config.rateLimit, "requests a second each client may make")
         ->check(CLI::PositiveNumber);
@@ -57,6 +65,8 @@ ServerConfig ServerConfig::FromCommandLine(int argc, char** argv) {
         throw std::runtime_error(error.what());
     }
     config.migrations = migrations;
+    config.seeds.assign(seeds.begin(), seeds.end());
+    config.assets = assets.empty() ? std::filesystem::current_path() : std::filesystem::path(assets);
     if (config.database.empty()) {
         if (const char* fromEnvironment = std::getenv("PILLARHOP_DB")) config.database = fromEnvironment;
     }

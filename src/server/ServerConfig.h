@@ -23,8 +23,15 @@ struct ServerConfig {
     // API keys the account service accepts; empty accepts any (they name a project, they prove nothing).
     std::vector<std::string> apiKeys;
     std::string secretKey;
+    // Documents shipped with the game, written once into the project at start; "asset:" texts in them
+    // name files of `assets`.
+    std::vector<std::filesystem::path> seeds;
+    std::filesystem::path assets;
 
-    int threads = 16;
+    // Request threads: cpp-httplib keeps one per open keep-alive connection, so there must be more than
+    // the clients that stay connected at once. Database connections are a smaller pool they share.
+    int threads = 64;
+    int databaseConnections = 16;
     double rateLimit = 50;
     double rateBurst = 100;
     std::size_t maxBodyBytes = 1 << 20;

@@ -47,7 +47,7 @@ public:
                                               "0",
                                               "--db",
                                               connection,
-                                              "--threads",
+                                              "--db-connections",
                                               "4",
                                               "--rate-limit",
                                               "100000",
