@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game, its tools, its tests and the clang build and checks need.
+# Installs the Debian packages the game, its server, its tools, its tests and the clang build and checks need.
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libcurl4-openssl-dev libssl-dev
     libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libtinyxml2-dev
     xvfb xauth
+    postgresql-15 libpqxx-dev libcpp-httplib-dev libssl-dev zlib1g-dev curl
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,22 +1,34 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 
 #include "admin/AdminTool.h"
+#include "admin/RemoteAdminTool.h"
 #include "admin/StoreCheck.h"
 
 namespace {
 
 int Run(int argc, char** argv) {
-    CLI::App app("Inspect and repair the embedded online services of a Pillar Hop data folder",
-                 "pillarhop-admin");
+    CLI::App app(
+        "Inspect and repair the online services of Pillar Hop: the embedded ones of a data folder, or "
+        "a pillarhop-server's",
+        "pillarhop-admin");
     std::string dataDir;
-    app.add_option("--data-dir", dataDir, "the game's data folder")
-        ->required()
-        ->check(CLI::ExistingDirectory);
+    std::string serverUrl;
+    std::string secretKey;
+    CLI::Option* folder =
+        app.add_option("--data-dir", dataDir, "the game's data folder")->check(CLI::ExistingDirectory);
+    CLI::Option* server =
+        app.add_option("--server", serverUrl, "a pillarhop-server's address (http://HOST:PORT)")
+            ->excludes(folder);
+    app.add_option(
+           "--secret-key", secretKey,
+           "the server's operator key (default: $PILLARHOP_SECRET_KEY, which keeps it off the command line)")
+        ->needs(server);
     app.require_subcommand(1);
 
     std::string collection;
@@ -70,12 +82,17 @@ int Run(int argc, char** argv) {
         });
     std::string first;
     std::string second;
-    CLI::App* social = app.add_subcommand("social", "accounts and friends of the embedded social network");
+    CLI::App* social = app.add_subcommand(
+        "social", "accounts and friends of the embedded social network, or tokens of a pillarhop-server's");
     social->require_subcommand(1);
     CLI::App* socialAccounts = social->add_subcommand("accounts", "print the accounts and their friends");
     CLI::App* befriend = social->add_subcommand("befriend", "make two accounts (by id or name) friends");
     befriend->add_option("A", first)->required();
     befriend->add_option("B", second)->required();
+    std::string name;
+    CLI::App* socialToken = social->add_subcommand(
+        "token", "make (or reuse) a social account on the server and print a fresh access token for it");
+    socialToken->add_option("NAME", name)->required();
 
     CLI::App* check = app.add_subcommand(
         "check", "report the state of each store file (ok, damaged, missing); status 1 when one is damaged");
@@ -91,6 +108,40 @@ int Run(int argc, char** argv) {
         return admin::kExitBadArguments;
     }
 
+    if (!serverUrl.empty()) {
+        if (secretKey.empty()) {
+            if (const char* fromEnvironment = std::getenv("PILLARHOP_SECRET_KEY"))
+                secretKey = fromEnvironment;
+        }
+        if (secretKey.empty()) {
+            std::cerr << "pillarhop-admin: --server needs the operator key (--secret-key or "
+                         "$PILLARHOP_SECRET_KEY)\n";
+            return admin::kExitBadArguments;
+        }
+        if (*check || *repair) {
+            std::cerr
+                << "pillarhop-admin: check and repair look at a data folder's files; a server keeps none\n";
+            return admin::kExitBadArguments;
+        }
+        admin::RemoteAdminTool remote(serverUrl, secretKey, std::cout, std::cerr);
+        if (*docGet) return remote.DocGet(collection, id);
+        if (*docList) return remote.DocList(collection);
+        if (*docSet) return remote.DocSet(collection, id, json, merge, force);
+        if (*docDelete) return remote.DocDelete(collection, id);
+        if (*players) return remote.BackendPlayers(limit);
+        if (*leaderboard) return remote.BackendLeaderboard(statistic, top);
+        if (*socialToken) return remote.SocialToken(name);
+        std::cerr << "pillarhop-admin: this command works on a data folder's files (--data-dir), not on a server\n";
+        return admin::kExitBadArguments;
+    }
+    if (dataDir.empty()) {
+        std::cerr << "pillarhop-admin: give --data-dir DIR or --server URL\n";
+        return admin::kExitBadArguments;
+    }
+    if (*socialToken) {
+        std::cerr << "pillarhop-admin: social token asks a server for a token: give --server URL\n";
+        return admin::kExitBadArguments;
+    }
     admin::StoreCheck stores(dataDir, std::cout, std::cerr);
     if (*check) return stores.Check();
     if (*repair) return stores.Repair();
@@ -113,7 +164,8 @@ int Run(int argc, char** argv) {
 
 }  // namespace
 
-// pillarhop-admin --data-dir DIR COMMAND ...: inspect and repair the embedded services of a data folder.
+// pillarhop-admin --data-dir DIR COMMAND ... | --server URL [--secret-key K] COMMAND ...: inspect and
+// repair the embedded services of a data folder, or a pillarhop-server's over the wire.
 // Each command reports its own failures; this catch is for what escapes them (no memory, a broken
 // option table), so the operator still gets a line instead of an abort.
 int main(int argc, char** argv) {

@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "platform/ServiceFactory.h"
+#include "platform/network/UrlText.h"
 
 namespace app {
 
@@ -22,7 +23,8 @@ constexpr std::string_view kKeys[] = {
     "titleId",          "defaultAvatarUrl",   "inDev",        "services",      "backendFaults",
     "documentFaults",   "accountFaults",      "socialFaults", "adFaults",      "downloadFaults",
     "adServerUrl",      "position1",          "position2",    "position3",     "position4to50",
-    "localDate"};
+    "localDate",        "backendUrl",         "documentsUrl", "accountsUrl",   "socialUrl",
+    "projectId",        "apiKey",             "socialAppToken"};
 
 template <class T>
 void Read(const nlohmann::json& json, const char* key, T& into, const std::string& path) {
@@ -50,6 +52,34 @@ void ReadFaults(const nlohmann::json& json, const char* key, platform::FaultSett
     if (!json.at(key).is_object())
         throw std::runtime_error("config " + path + ": '" + key + "' must hold a JSON object");
     into = platform::FaultSettings::FromJson(json.at(key), "config " + path + " " + key);
+}
+
+// A service address: empty (not set) or an http:// or https:// address.
+void ReadAddress(const nlohmann::json& json, const char* key, std::string& into, const std::string& path) {
+    Read(json, key, into, path);
+    if (!into.empty() && !platform::network::IsWebAddress(into))
+        throw std::runtime_error("config " + path + ": '" + key + "' is '" + into +
+                                 "', which is not an http:// or https:// address");
+}
+
+// What the network services cannot go without.
+void CheckNetworkSettings(const GameConfig& config, const std::string& path) {
+    const std::pair<const char*, const std::string*> needed[] = {{"backendUrl", &config.backendUrl},
+                                                                 {"documentsUrl", &config.documentsUrl},
+                                                                 {"accountsUrl", &config.accountsUrl}};
+    for (const auto& [key, value] : needed) {
+        if (value->empty())
+            throw std::runtime_error("config " + path + ": 'services' is 'network' but '" + key +
+                                     "' is not set");
+    }
+    const bool projectIdOk = !config.projectId.empty() && config.projectId.size() <= 64 &&
+                             std::all_of(config.projectId.begin(), config.projectId.end(), [](char c) {
+                                 return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+                             });
+    if (!projectIdOk)
+        throw std::runtime_error("config " + path + ": 'services' is 'network' but 'projectId' is '" +
+                                 config.projectId +
+                                 "' (it must be 1 to 64 lower-case letters, digits or '-')");
 }
 
 std::string Joined(const std::vector<std::string>& keys) {
@@ -126,6 +156,14 @@ GameConfig GameConfig::Parse(const std::string& text, const std::string& path) {
     if (!platform::ServiceFactory::KnownKind(config.services))
         throw std::runtime_error("config " + path + ": 'services' is '" + config.services +
                                  "', which is not a kind of services this game knows (" + KindList() + ")");
+    ReadAddress(json, "backendUrl", config.backendUrl, path);
+    ReadAddress(json, "documentsUrl", config.documentsUrl, path);
+    ReadAddress(json, "accountsUrl", config.accountsUrl, path);
+    ReadAddress(json, "socialUrl", config.socialUrl, path);
+    Read(json, "projectId", config.projectId, path);
+    Read(json, "apiKey", config.apiKey, path);
+    Read(json, "socialAppToken", config.socialAppToken, path);
+    if (config.services == "network") CheckNetworkSettings(config, path);
     ReadFaults(json, "backendFaults", config.backendFaults, path);
     ReadFaults(json, "documentFaults", config.documentFaults, path);
     ReadFaults(json, "accountFaults", config.accountFaults, path);

@@ -34,9 +34,21 @@ struct GameConfig {
     // Where the ad network asks for each advert (a VAST document's address); empty: the house adverts
     // shipped in assets/ads.
     std::string adServerUrl;
-    // Which services the game talks to; "embedded" (in this program, over the data folder) is the only
-    // kind yet.
+    // Which services the game talks to: "embedded" (in this program, over the data folder) or
+    // "network" (over HTTP, to the cloud services or a pillarhop-server, at the addresses below).
     std::string services = "embedded";
+    // The network services' base addresses (http:// or https://); the first three are needed for
+    // "network", and without a social address there is no social sign-in.
+    std::string backendUrl;
+    std::string documentsUrl;
+    std::string accountsUrl;
+    std::string socialUrl;
+    // The document database's project, needed for "network".
+    std::string projectId;
+    // The account service's web API key, when the service asks for one.
+    std::string apiKey;
+    // The social network's app token for a device login ("APP_ID|CLIENT_TOKEN").
+    std::string socialAppToken;
     // How each service misbehaves on purpose:
     // {"latencyMs", "failureShare", "lostReplyShare", "seed"}.
     platform::FaultSettings backendFaults;

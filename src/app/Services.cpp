@@ -36,6 +36,13 @@ platform::ServiceSettings FactorySettings(const engine::Engine& engine, const Ga
     settings.assetsDir = AssetsFolder(engine);
     settings.titleId = config.titleId;
     settings.adServerUrl = config.adServerUrl;
+    settings.backendUrl = config.backendUrl;
+    settings.documentsUrl = config.documentsUrl;
+    settings.accountsUrl = config.accountsUrl;
+    settings.socialUrl = config.socialUrl;
+    settings.projectId = config.projectId;
+    settings.apiKey = config.apiKey;
+    settings.socialAppToken = config.socialAppToken;
     settings.backendFaults = config.backendFaults;
     settings.documentFaults = config.documentFaults;
     settings.accountFaults = config.accountFaults;

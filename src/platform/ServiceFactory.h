@@ -16,6 +16,7 @@
 #include "platform/backend/GameBackend.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/faults/FaultSettings.h"
+#include "platform/network/NetworkSocialProvider.h"
 #include "platform/social/SocialDialogs.h"
 #include "platform/social/SocialProvider.h"
 
@@ -34,6 +35,18 @@ struct ServiceSettings {
     std::string adServerUrl;
     // The clock the social network's tokens expire by; absent: the system clock.
     std::function<std::chrono::system_clock::time_point()> socialClock;
+    // Where the network services are, for the "network" kind: each service's base address (the cloud
+    // service's own, or a pillarhop-server's), the document database's project and keys the services
+    // ask for.
+    std::string backendUrl;
+    std::string documentsUrl;
+    std::string accountsUrl;
+    std::string socialUrl;
+    std::string projectId;
+    std::string apiKey;
+    std::string socialAppToken;
+    // Shows a device login's code to the player; absent: the code is logged.
+    std::function<void(const social::DeviceLoginPrompt&)> showSocialPrompt;
     FaultSettings backendFaults;
     FaultSettings documentFaults;
     FaultSettings accountFaults;
@@ -65,15 +78,22 @@ public:
     // the data folder; the downloader reads file addresses only from it and from the assets.
     static constexpr const char* kPicturesFolder = "pictures";
     // The kinds the factory builds; the first is the default.
-    static constexpr std::array<std::string_view, 1> kKinds = {"embedded"};
+    static constexpr std::array<std::string_view, 2> kKinds = {"embedded", "network"};
     static bool KnownKind(std::string_view kind);
+    // Service replies larger than this are refused: nothing the game asks for comes near it.
+    static constexpr std::size_t kLargestServiceReply = 8u << 20;
 
-    // Throws std::invalid_argument when the kind is not one of kKinds.
+    // Throws std::invalid_argument when the kind is not one of kKinds, or the network kind lacks an
+    // address it needs.
     explicit ServiceFactory(ServiceSettings settings);
 
     ServiceSet Build(engine::MainThreadQueue& queue) const;
 
 private:
+    // The game backend, the document database, its account service and the social provider.
+    void AddEmbeddedServices(ServiceSet& set, engine::MainThreadQueue& queue) const;
+    void AddNetworkServices(ServiceSet& set, engine::MainThreadQueue& queue) const;
+
     ServiceSettings settings_;
 };
 

@@ -57,6 +57,18 @@ TEST_F(GameConfigTest, RefusesValuesAPlayerWouldSuffer) {
     }
 }
 
+// The example committed for playing against a local pillarhop-server.
+TEST_F(GameConfigTest, TheOnlineExampleNamesEveryNetworkService) {
+    const GameConfig config = GameConfig::Load(std::string(PILLARHOP_ASSETS_DIR) + "/../online.json");
+    EXPECT_EQ(config.services, "network");
+    for (const std::string* address :
+         {&config.backendUrl, &config.documentsUrl, &config.accountsUrl, &config.socialUrl})
+        EXPECT_TRUE(address->starts_with("http://127.0.0.1:")) << *address;
+    EXPECT_FALSE(config.projectId.empty());
+    EXPECT_NE(config.socialAppToken.find('|'), std::string::npos)
+        << "a device login needs APP_ID|CLIENT_TOKEN";
+}
+
 struct BadValue {
     std::string json;
     std::string key;
@@ -95,7 +107,18 @@ INSTANTIATE_TEST_SUITE_P(
                       BadValue{R"({"localDate": "2026-13-01"})", "localDate"},
                       BadValue{R"({"localDate": "31.12.2026"})", "localDate"},
                       BadValue{R"({"localDate": "2026-12-31x"})", "localDate"},
-                      BadValue{R"({"localDate": 20261231})", "localDate"}));
+                      BadValue{R"({"localDate": 20261231})", "localDate"},
+                      BadValue{R"({"services": "network"})", "backendUrl"},
+                      BadValue{R"({"services": "network", "backendUrl": "http://127.0.0.1:8080",
+                                   "documentsUrl": "http://127.0.0.1:8080"})",
+                               "accountsUrl"},
+                      BadValue{R"({"backendUrl": "ftp://127.0.0.1/"})", "backendUrl"},
+                      BadValue{R"({"socialUrl": "127.0.0.1:8080"})", "socialUrl"},
+                      BadValue{R"({"documentsUrl": 8080})", "documentsUrl"},
+                      BadValue{
+                          R"({"services": "network", "backendUrl": "http://h", "documentsUrl": "http://h",
+                                   "accountsUrl": "http://h", "projectId": "Pillar Hop"})",
+                          "projectId"}));
 
 TEST_F(GameConfigTest, ReadsTheRewardsAndTheLocalDate) {
     const GameConfig config =

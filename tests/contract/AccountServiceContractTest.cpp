@@ -12,11 +12,15 @@
 #include <vector>
 
 #include "contract/CallProbe.h"
+#include "contract/LocalServer.h"
+#include "contract/SocialAccounts.h"
+#include "engine/net/CurlHttpClient.h"
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
 #include "platform/accounts/AccountService.h"
 #include "platform/accounts/EmbeddedAccountService.h"
 #include "platform/faults/FaultyAccountService.h"
+#include "platform/network/NetworkAccountService.h"
 
 namespace platform::accounts {
 namespace {
@@ -37,6 +41,12 @@ struct AccountWorld {
 struct AccountImplementation {
     std::string name;
     std::function<std::unique_ptr<AccountService>(const AccountWorld&)> make;
+    // Made over a pillarhop-server of the folder's own, which needs the test cluster; its social
+    // network is the server's own social accounts.
+    bool needsServer = false;
+    // Whether the service itself (not only its client) keeps time by the test's clock, so that moving
+    // the clock expires the tokens it checks. A server keeps the real time.
+    bool serviceFollowsTheClock = true;
 };
 
 void PrintTo(const AccountImplementation& implementation, std::ostream* out) { *out << implementation.name; }
@@ -52,19 +62,31 @@ private:
     std::atomic<std::int64_t> seconds_{0};
 };
 
-constexpr const char* kAnnToken = "social-token-of-ann";
-constexpr const char* kBobToken = "social-token-of-bob";
-
 class AccountServiceContract : public ::testing::TestWithParam<AccountImplementation> {
 protected:
+    void SetUp() override {
+        if (GetParam().needsServer && !platform::testing::LocalServer::Available()) {
+            if (std::getenv("PILLARHOP_REQUIRE_TEST_SERVER"))
+                FAIL() << "no test cluster: run through with-test-server.sh";
+            GTEST_SKIP() << "no test cluster: run through scripts/with-test-server.sh";
+        }
+    }
+
     std::unique_ptr<AccountService> Open(const platform::testing::TempDir& folder) {
         return GetParam().make(AccountWorld{queue, folder.Path(), [this] { return clock.Now(); },
-                                            [](const std::string& token) -> std::optional<std::string> {
-                                                if (token == kAnnToken) return "ann-social-id";
-                                                if (token == kBobToken) return "bob-social-id";
-                                                return std::nullopt;
-                                            }});
+                                            &platform::testing::TokenIsUserAccounts::UserOf});
     }
+    // The social network the service checks the credentials of `folder`'s service with.
+    platform::testing::SocialAccounts& Social(const platform::testing::TempDir& folder) {
+        if (!GetParam().needsServer) return localAccounts;
+        auto& accounts = serverAccounts[folder.Path()];
+        if (!accounts)
+            accounts = std::make_unique<platform::testing::ServerSocialAccounts>(
+                platform::testing::LocalServer::ForFolder(folder.Path()));
+        return *accounts;
+    }
+    std::string AnnToken() { return Social(dir).Token("ann"); }
+    std::string BobToken() { return Social(dir).Token("bob"); }
 
     Answer<SignInResult> SignIn(AccountService& service) {
         return Await<SignInResult>(
@@ -97,6 +119,8 @@ protected:
     engine::MainThreadQueue queue;
     platform::testing::TempDir dir;
     TestClock clock;
+    platform::testing::TokenIsUserAccounts localAccounts;
+    std::map<std::filesystem::path, std::unique_ptr<platform::testing::SocialAccounts>> serverAccounts;
 };
 
 TEST_P(AccountServiceContract, AnAnonymousSignUpGivesAUidAndATokenThatNamesIt) {
@@ -133,6 +157,7 @@ TEST_P(AccountServiceContract, EveryCallAnswersOnceOnTheMainThreadAfterItReturne
         bool signedIn;
         Start start;
     };
+    const std::string annToken = AnnToken();
     const std::vector<Call> calls = {
         {"sign-in", true,
          [](AccountService& s, auto answered) {
@@ -146,9 +171,9 @@ TEST_P(AccountServiceContract, EveryCallAnswersOnceOnTheMainThreadAfterItReturne
                  [answered](const auto&) { answered(); });
          }},
         {"link", true,
-         [](AccountService& s, auto answered) {
+         [annToken](AccountService& s, auto answered) {
              s.LinkWithCredential(
-                 FacebookCredential(kAnnToken), [answered](const auto&) { answered(); },
+                 FacebookCredential(annToken), [answered](const auto&) { answered(); },
                  [answered](const auto&) { answered(); });
          }},
         {"refused link", true,
@@ -259,9 +284,11 @@ TEST_P(AccountServiceContract, TokensItDidNotIssueOrThatExpiredAreRefused) {
 
     clock.Advance(std::chrono::duration_cast<std::chrono::seconds>(held.value->expiresAt - clock.Now()) +
                   std::chrono::seconds(1));
-    auto expired = LookUp(*service, held.value->token);
-    ASSERT_TRUE(expired.error) << "an expired token was accepted";
-    EXPECT_EQ(expired.error->code, ErrorCode::NotAuthenticated);
+    if (GetParam().serviceFollowsTheClock) {
+        auto expired = LookUp(*service, held.value->token);
+        ASSERT_TRUE(expired.error) << "an expired token was accepted";
+        EXPECT_EQ(expired.error->code, ErrorCode::NotAuthenticated);
+    }
 
     auto renewed = Token(*service, false);
     ASSERT_TRUE(renewed.value) << Why(renewed.error);
@@ -304,7 +331,7 @@ TEST_P(AccountServiceContract, CallsThatNeedAUserFailWithoutOne) {
         auto update = Update(*service, {"Ann", std::nullopt});
         ASSERT_TRUE(update.error);
         EXPECT_EQ(update.error->code, ErrorCode::NotAuthenticated);
-        auto link = Link(*service, FacebookCredential(kAnnToken));
+        auto link = Link(*service, FacebookCredential(AnnToken()));
         ASSERT_TRUE(link.error);
         EXPECT_EQ(link.error->code, ErrorCode::NotAuthenticated);
         auto token = Token(*service, false);
@@ -330,7 +357,7 @@ TEST_P(AccountServiceContract, CallsThatNeedAUserFailWithoutOne) {
 }
 
 TEST_P(AccountServiceContract, LinkingTiesOneSocialIdentityToOneAccount) {
-    const std::vector<ProviderUserInfo> ann = {{kFacebookProviderId, "ann-social-id"}};
+    const std::vector<ProviderUserInfo> ann = {{kFacebookProviderId, Social(dir).Id("ann")}};
     auto sameProviders = [](const std::vector<ProviderUserInfo>& a, const std::vector<ProviderUserInfo>& b) {
         if (a.size() != b.size()) return false;
         for (std::size_t i = 0; i < a.size(); ++i) {
@@ -346,14 +373,14 @@ TEST_P(AccountServiceContract, LinkingTiesOneSocialIdentityToOneAccount) {
         EXPECT_EQ(refused.error->code, ErrorCode::InvalidArgument);
         EXPECT_TRUE(service->CurrentUser()->isAnonymous);
 
-        auto linked = Link(*service, FacebookCredential(kAnnToken));
+        auto linked = Link(*service, FacebookCredential(AnnToken()));
         ASSERT_TRUE(linked.value) << Why(linked.error);
         EXPECT_TRUE(sameProviders(linked.value->providers, ann));
         EXPECT_FALSE(linked.value->isAnonymous);
         EXPECT_TRUE(sameProviders(service->CurrentUser()->providers, ann));
-        EXPECT_TRUE(Link(*service, FacebookCredential(kAnnToken)).value) << "linking again changes nothing";
+        EXPECT_TRUE(Link(*service, FacebookCredential(AnnToken())).value) << "linking again changes nothing";
 
-        auto second = Link(*service, FacebookCredential(kBobToken));
+        auto second = Link(*service, FacebookCredential(BobToken()));
         ASSERT_TRUE(second.error) << "an account holds one identity of a provider";
         EXPECT_EQ(second.error->code, ErrorCode::AlreadyExists);
         EXPECT_TRUE(sameProviders(service->CurrentUser()->providers, ann));
@@ -365,7 +392,7 @@ TEST_P(AccountServiceContract, LinkingTiesOneSocialIdentityToOneAccount) {
 
     restarted->SignOut();
     ASSERT_TRUE(SignIn(*restarted).value);
-    auto claimed = Link(*restarted, FacebookCredential(kAnnToken));
+    auto claimed = Link(*restarted, FacebookCredential(AnnToken()));
     ASSERT_TRUE(claimed.error) << "an identity belongs to one account";
     EXPECT_EQ(claimed.error->code, ErrorCode::AlreadyExists);
     EXPECT_TRUE(restarted->CurrentUser()->providers.empty());
@@ -387,10 +414,24 @@ std::unique_ptr<AccountService> EmbeddedInAFaultWrapper(const AccountWorld& worl
                                                   FaultInjector::Make(world.queue, {}, "account service"));
 }
 
+// The network client against a pillarhop-server of the folder's own; the client decides by the test's
+// clock when to renew its token.
+std::unique_ptr<AccountService> OverTheWire(const AccountWorld& world) {
+    auto& server = platform::testing::LocalServer::ForFolder(world.folder);
+    NetworkAccountService::Options options;
+    options.accountsUrl = server.Url();
+    options.apiKey = "contract-web-key";
+    options.dataDir = world.folder;
+    options.clock = world.clock;
+    return std::make_unique<NetworkAccountService>(
+        world.queue, std::make_shared<engine::CurlHttpClient>(world.queue), std::move(options));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Implementations, AccountServiceContract,
     ::testing::Values(AccountImplementation{"Embedded", Embedded},
-                      AccountImplementation{"EmbeddedInAFaultWrapper", EmbeddedInAFaultWrapper}),
+                      AccountImplementation{"EmbeddedInAFaultWrapper", EmbeddedInAFaultWrapper},
+                      AccountImplementation{"OverTheWire", OverTheWire, true, false}),
     [](const ::testing::TestParamInfo<AccountImplementation>& info) { return info.param.name; });
 
 }  // namespace

@@ -12,12 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "contract/LocalServer.h"
+#include "engine/net/CurlHttpClient.h"
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
 #include "platform/docdb/DocumentDatabase.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
 #include "platform/docdb/WalletTransaction.h"
 #include "platform/faults/FaultyDocumentDatabase.h"
+#include "platform/network/NetworkDocumentDatabase.h"
 
 namespace platform::docdb {
 namespace {
@@ -35,6 +38,8 @@ struct DocumentWorld {
 struct DocumentImplementation {
     std::string name;
     std::function<std::unique_ptr<DocumentDatabase>(const DocumentWorld&)> make;
+    // Made over a pillarhop-server of the test's own, which needs the test cluster.
+    bool needsServer = false;
 };
 
 void PrintTo(const DocumentImplementation& implementation, std::ostream* out) { *out << implementation.name; }
@@ -43,6 +48,14 @@ using platform::testing::AddCoins;
 
 class DocumentDatabaseContract : public ::testing::TestWithParam<DocumentImplementation> {
 protected:
+    void SetUp() override {
+        if (GetParam().needsServer && !platform::testing::LocalServer::Available()) {
+            if (std::getenv("PILLARHOP_REQUIRE_TEST_SERVER"))
+                FAIL() << "no test cluster: run through with-test-server.sh";
+            GTEST_SKIP() << "no test cluster: run through scripts/with-test-server.sh";
+        }
+    }
+
     std::unique_ptr<DocumentDatabase> Open(engine::MainThreadQueue& answers) {
         return GetParam().make({answers, dir.Path()});
     }
@@ -162,12 +175,13 @@ TEST_P(DocumentDatabaseContract, AnswersComeOnTheMainThreadOnlyWhenTheQueueIsDra
     EXPECT_TRUE(Exists("PlayerId", "p"));
 }
 
+// Arrays hold arrays only inside a map: the cloud database refuses an array directly in an array.
 TEST_P(DocumentDatabaseContract, EveryValueTypeSurvivesAnotherClient) {
     const DocMap player = ParseDocMap(R"({
         "playerName": null, "UserId": "A1B2C3D4E5F60708", "TotalCoin": "250", "Trophies": 37,
         "Ratio": 0.5, "Whole": 3.0, "Flag": true, "Big": -9223372036854775808, "Name": "Gast \u00e9",
         "Purchase": {"Cube": {"Cube01": {"ItemId": "Cube01", "Price": 0, "currency": "CN"}}},
-        "List": [1, "two", [3.5], {"four": null}]})");
+        "List": [1, "two", {"inner": [3.5]}, {"four": null}]})");
     ASSERT_TRUE(Set("PlayerId", "Guest12345_A1B2", player, SetOptions::Overwrite).value);
     database = Open(queue);
     const DocMap read = Read("PlayerId", "Guest12345_A1B2");
@@ -404,10 +418,27 @@ std::unique_ptr<DocumentDatabase> EmbeddedInAFaultWrapper(const DocumentWorld& w
         Embedded(world), FaultInjector::Make(world.queue, {}, "document database"));
 }
 
+// The network client against a pillarhop-server of the folder's own, signed in as the operator: the
+// contract writes collections no player may write.
+std::unique_ptr<DocumentDatabase> OverTheWire(const DocumentWorld& world) {
+    auto& server = platform::testing::LocalServer::ForFolder(world.folder);
+    NetworkDocumentDatabase::Options options;
+    options.documentsUrl = server.Url();
+    options.projectId = "pillarhop";
+    // The token is held, so it is handed over at once, as a signed-in account service does.
+    options.idToken = [key = server.SecretKey()](bool, const SuccessCallback<accounts::IdToken>& onSuccess,
+                                                 const FailureCallback&) {
+        onSuccess({key, std::chrono::system_clock::now() + std::chrono::hours(1)});
+    };
+    return std::make_unique<NetworkDocumentDatabase>(
+        world.queue, std::make_shared<engine::CurlHttpClient>(world.queue), std::move(options));
+}
+
 INSTANTIATE_TEST_SUITE_P(Implementations, DocumentDatabaseContract,
                          ::testing::Values(DocumentImplementation{"Embedded", Embedded},
                                            DocumentImplementation{"EmbeddedInAFaultWrapper",
-                                                                  EmbeddedInAFaultWrapper}),
+                                                                  EmbeddedInAFaultWrapper},
+                                           DocumentImplementation{"OverTheWire", OverTheWire, true}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

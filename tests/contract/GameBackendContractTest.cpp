@@ -10,11 +10,15 @@
 #include <thread>
 #include <vector>
 
+#include "contract/LocalServer.h"
+#include "contract/SocialAccounts.h"
+#include "engine/net/CurlHttpClient.h"
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
 #include "platform/backend/EmbeddedGameBackend.h"
 #include "platform/backend/GameBackend.h"
 #include "platform/faults/FaultyGameBackend.h"
+#include "platform/network/NetworkGameBackend.h"
 
 namespace platform::backend {
 namespace {
@@ -23,6 +27,8 @@ using platform::testing::Answer;
 using platform::testing::Await;
 
 constexpr const char* kTitle = "PILLAR";
+// How a server of a test's own is started: serving the contract's title.
+const std::vector<std::string> kServerArguments = {"--title", kTitle};
 
 // What an implementation is made over: a fresh folder (a second client made over the same folder talks
 // to the same service), the title it serves, and who owns which social token and who is friends with
@@ -37,12 +43,34 @@ struct BackendWorld {
 struct BackendImplementation {
     std::string name;
     std::function<std::unique_ptr<GameBackend>(const BackendWorld&)> make;
+    // Made over a pillarhop-server of the test's own, which needs the test cluster; its social network
+    // is the server's own social accounts.
+    bool needsServer = false;
 };
 
 void PrintTo(const BackendImplementation& implementation, std::ostream* out) { *out << implementation.name; }
 
 class GameBackendContract : public ::testing::TestWithParam<BackendImplementation> {
 protected:
+    GameBackendContract() {
+        facebook.friendsOf = [this](const std::string& user) { return localAccounts.FriendsOf(user); };
+    }
+    void SetUp() override {
+        if (GetParam().needsServer && !platform::testing::LocalServer::Available()) {
+            if (std::getenv("PILLARHOP_REQUIRE_TEST_SERVER"))
+                FAIL() << "no test cluster: run through with-test-server.sh";
+            GTEST_SKIP() << "no test cluster: run through scripts/with-test-server.sh";
+        }
+    }
+    // The social network the backend checks tokens with.
+    platform::testing::SocialAccounts& Social() {
+        if (!GetParam().needsServer) return localAccounts;
+        if (!serverAccounts)
+            serverAccounts = std::make_unique<platform::testing::ServerSocialAccounts>(
+                platform::testing::LocalServer::ForFolder(dir.Path(), kServerArguments));
+        return *serverAccounts;
+    }
+
     // A client of the backend; every client of one test shares the same service.
     std::unique_ptr<GameBackend> Open() { return GetParam().make({queue, dir.Path(), kTitle, facebook}); }
     GameBackend& Client() {
@@ -103,6 +131,8 @@ protected:
 
     platform::testing::TempDir dir;
     engine::MainThreadQueue queue;
+    platform::testing::TokenIsUserAccounts localAccounts;
+    std::unique_ptr<platform::testing::SocialAccounts> serverAccounts;
     FacebookDirectory facebook = FacebookDirectory::TokenIsUser();
     std::unique_ptr<GameBackend> client;
 };
@@ -426,26 +456,27 @@ TEST_P(GameBackendContract, DeviceLinksMoveOnlyWhenForced) {
 }
 
 TEST_P(GameBackendContract, FacebookSignInAndLinkingFollowTheLinkedAccount) {
-    facebook.friendsOf = [](const std::string& user) {
-        return user == "fb-ann" ? std::vector<std::string>{"fb-ben", "fb-nobody"}
-                                : std::vector<std::string>{};
-    };
+    auto& social = Social();
+    social.MakeFriends("ann", "ben");
+    social.MakeFriends("ann", "nobody");
     const LoginResult ben = Ranked("Ben", "Trophies", 20);
-    Must(&GameBackend::LinkFacebookAccount, LinkFacebookAccountRequest{"fb-ben", false});
+    Must(&GameBackend::LinkFacebookAccount, LinkFacebookAccountRequest{social.Token("ben"), false});
     Ranked("Stranger", "Trophies", 99);
     const LoginResult ann = Ranked("Ann", "Trophies", 10);
-    Must(&GameBackend::LinkFacebookAccount, LinkFacebookAccountRequest{"fb-ann", false});
+    Must(&GameBackend::LinkFacebookAccount, LinkFacebookAccountRequest{social.Token("ann"), false});
 
     SignIn("device-Ben", false);
-    const auto claimed = Ask(&GameBackend::LinkFacebookAccount, LinkFacebookAccountRequest{"fb-ann", false});
+    const auto claimed =
+        Ask(&GameBackend::LinkFacebookAccount, LinkFacebookAccountRequest{social.Token("ann"), false});
     EXPECT_EQ(Code(claimed.error), ErrorCode::AlreadyExists);
     EXPECT_EQ(Name(claimed.error), "LinkedAccountAlreadyClaimed");
     const auto noToken = Ask(&GameBackend::LinkFacebookAccount, LinkFacebookAccountRequest{"", false});
     EXPECT_EQ(Code(noToken.error), ErrorCode::InvalidArgument);
     EXPECT_EQ(Name(noToken.error), "InvalidFacebookToken");
 
-    const LoginResult viaFacebook = Must(&GameBackend::LoginWithFacebook,
-                                         LoginWithFacebookRequest{kTitle, "fb-ann", false, {true, false}});
+    const LoginResult viaFacebook =
+        Must(&GameBackend::LoginWithFacebook,
+             LoginWithFacebookRequest{kTitle, social.Token("ann"), false, {true, false}});
     EXPECT_EQ(viaFacebook.PlayFabId, ann.PlayFabId);
     EXPECT_EQ(Client().LoggedInPlayFabId(), ann.PlayFabId);
     ASSERT_TRUE(viaFacebook.InfoResultPayload.PlayerProfile);
@@ -458,10 +489,10 @@ TEST_P(GameBackendContract, FacebookSignInAndLinkingFollowTheLinkedAccount) {
     ASSERT_EQ(friends.Friends.size(), 1u);
     EXPECT_EQ(friends.Friends[0].FriendPlayFabId, ben.PlayFabId);
     ASSERT_TRUE(friends.Friends[0].FacebookInfo);
-    EXPECT_EQ(friends.Friends[0].FacebookInfo->FacebookId, "fb-ben");
+    EXPECT_EQ(friends.Friends[0].FacebookInfo->FacebookId, social.Id("ben"));
     const auto mine = Must(&GameBackend::GetAccountInfo, GetAccountInfoRequest{});
     ASSERT_TRUE(mine.AccountInfo.FacebookInfo);
-    EXPECT_EQ(mine.AccountInfo.FacebookInfo->FacebookId, "fb-ann");
+    EXPECT_EQ(mine.AccountInfo.FacebookInfo->FacebookId, social.Id("ann"));
     // Another player's links would let the caller sign in as that player.
     const UserAccountInfo seen =
         Must(&GameBackend::GetAccountInfo, GetAccountInfoRequest{ben.PlayFabId}).AccountInfo;
@@ -469,11 +500,13 @@ TEST_P(GameBackendContract, FacebookSignInAndLinkingFollowTheLinkedAccount) {
     EXPECT_FALSE(seen.FacebookInfo);
     EXPECT_TRUE(seen.AndroidDeviceInfo.empty());
 
-    EXPECT_EQ(Code(Ask(&GameBackend::LoginWithFacebook, LoginWithFacebookRequest{kTitle, "fb-new", false, {}})
+    EXPECT_EQ(Code(Ask(&GameBackend::LoginWithFacebook,
+                       LoginWithFacebookRequest{kTitle, social.Token("new"), false, {}})
                        .error),
               ErrorCode::NotFound);
-    EXPECT_TRUE(Must(&GameBackend::LoginWithFacebook, LoginWithFacebookRequest{kTitle, "fb-new", true, {}})
-                    .NewlyCreated);
+    EXPECT_TRUE(
+        Must(&GameBackend::LoginWithFacebook, LoginWithFacebookRequest{kTitle, social.Token("new"), true, {}})
+            .NewlyCreated);
 }
 
 std::unique_ptr<GameBackend> Embedded(const BackendWorld& world) {
@@ -487,10 +520,19 @@ std::unique_ptr<GameBackend> EmbeddedInAFaultWrapper(const BackendWorld& world) 
                                                FaultInjector::Make(world.queue, {}, "game backend"));
 }
 
+// The network client against a pillarhop-server of the folder's own.
+std::unique_ptr<GameBackend> OverTheWire(const BackendWorld& world) {
+    auto& server = platform::testing::LocalServer::ForFolder(world.folder, kServerArguments);
+    return std::make_unique<NetworkGameBackend>(world.queue,
+                                                std::make_shared<engine::CurlHttpClient>(world.queue),
+                                                NetworkGameBackend::Options{server.Url(), {}, nullptr});
+}
+
 INSTANTIATE_TEST_SUITE_P(Implementations, GameBackendContract,
                          ::testing::Values(BackendImplementation{"Embedded", Embedded},
                                            BackendImplementation{"EmbeddedInAFaultWrapper",
-                                                                 EmbeddedInAFaultWrapper}),
+                                                                 EmbeddedInAFaultWrapper},
+                                           BackendImplementation{"OverTheWire", OverTheWire, true}),
                          [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <filesystem>
 #include <functional>
@@ -9,9 +10,12 @@
 #include <vector>
 
 #include "contract/CallProbe.h"
+#include "contract/LocalServer.h"
+#include "engine/net/CurlHttpClient.h"
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
 #include "platform/faults/FaultySocialProvider.h"
+#include "platform/network/NetworkSocialProvider.h"
 #include "platform/social/EmbeddedSocialProvider.h"
 #include "platform/social/SocialDialogs.h"
 #include "platform/social/SocialProvider.h"
@@ -29,6 +33,8 @@ struct SocialImplementation {
     std::function<std::unique_ptr<SocialProvider>(engine::MainThreadQueue&,
                                                   const std::filesystem::path& folder, Player player)>
         make;
+    // Made over a pillarhop-server of the test's own, which needs the test cluster.
+    bool needsServer = false;
 };
 
 void PrintTo(const SocialImplementation& implementation, std::ostream* out) { *out << implementation.name; }
@@ -43,7 +49,14 @@ const std::vector<std::string> kGraphPaths = {
 
 class SocialProviderContract : public ::testing::TestWithParam<SocialImplementation> {
 protected:
-    void SetUp() override { provider = GetParam().make(queue, dir.Path(), Player::SignsIn); }
+    void SetUp() override {
+        if (GetParam().needsServer && !platform::testing::LocalServer::Available()) {
+            if (std::getenv("PILLARHOP_REQUIRE_TEST_SERVER"))
+                FAIL() << "no test cluster: run through with-test-server.sh";
+            GTEST_SKIP() << "no test cluster: run through scripts/with-test-server.sh";
+        }
+        provider = GetParam().make(queue, dir.Path(), Player::SignsIn);
+    }
 
     template <class Result, class Start>
     Result Reply(Start start) {
@@ -147,7 +160,6 @@ TEST_P(SocialProviderContract, GraphRequestsWithoutAUserFail) {
     }
 }
 
-// A player who answers every dialog at once: signs in as one name and posts every share.
 // A player at the embedded provider's dialogs who answers at once: signs in as one name (or cancels)
 // and posts every share.
 std::shared_ptr<SocialDialogs> AnsweringPlayer(Player player) {
@@ -178,10 +190,38 @@ std::unique_ptr<SocialProvider> EmbeddedInAFaultWrapper(engine::MainThreadQueue&
                                                   FaultInjector::Make(queue, {}, "social provider"));
 }
 
+// The network client against a pillarhop-server of the folder's own, with a player who enters the code
+// shown on the server's sign-in page (as a new name with its password) as soon as it is shown, or who
+// calls the sign-in off by signing out while the code is shown.
+std::unique_ptr<SocialProvider> OverTheWire(engine::MainThreadQueue& queue, const std::filesystem::path& folder,
+                                            Player player) {
+    auto& server = platform::testing::LocalServer::ForFolder(folder);
+    NetworkSocialProvider::Options options;
+    options.socialUrl = server.Url();
+    options.appToken = "contract-app|client-token";
+    auto made = std::make_shared<NetworkSocialProvider*>(nullptr);
+    options.showPrompt = [url = server.Url(), player, made](const DeviceLoginPrompt& prompt) {
+        if (player == Player::Cancels) {
+            (*made)->LogOut();
+            return;
+        }
+        httplib::Client page(url);
+        const httplib::Params form = {
+            {"user_code", prompt.userCode}, {"name", "contract-player"}, {"password", "contract-password"}};
+        const auto entered = page.Post("/device", form);
+        EXPECT_TRUE(entered && entered->status == 200) << "the sign-in page refused the code";
+    };
+    auto provider = std::make_unique<NetworkSocialProvider>(
+        queue, std::make_shared<engine::CurlHttpClient>(queue), std::move(options));
+    *made = provider.get();
+    return provider;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Implementations, SocialProviderContract,
     ::testing::Values(SocialImplementation{"Embedded", Embedded},
-                      SocialImplementation{"EmbeddedInAFaultWrapper", EmbeddedInAFaultWrapper}),
+                      SocialImplementation{"EmbeddedInAFaultWrapper", EmbeddedInAFaultWrapper},
+                      SocialImplementation{"OverTheWire", OverTheWire, true}),
     [](const ::testing::TestParamInfo<SocialImplementation>& info) { return info.param.name; });
 
 }  // namespace

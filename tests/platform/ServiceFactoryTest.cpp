@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
 
 #include "contract/CallProbe.h"
+#include "contract/LocalServer.h"
 #include "engine/net/LoopbackHttpServer.h"
 #include "platform/ServiceAwait.h"
 #include "platform/TempDir.h"
@@ -17,6 +19,7 @@
 #include "platform/backend/BackendServer.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
 #include "platform/social/SocialDatabase.h"
+#include "platform/network/DeviceAccountFile.h"
 
 namespace platform {
 namespace {
@@ -43,12 +46,12 @@ protected:
 
 TEST_F(ServiceFactoryTest, AnUnknownKindIsRefusedByName) {
     ServiceSettings settings = Settings();
-    settings.kind = "network";
+    settings.kind = "cloud";
     try {
         const ServiceFactory factory(settings);
         FAIL() << "an unknown kind was accepted";
     } catch (const std::invalid_argument& error) {
-        EXPECT_NE(std::string(error.what()).find("'network'"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("'cloud'"), std::string::npos) << error.what();
     }
     EXPECT_TRUE(ServiceFactory::KnownKind("embedded"));
     EXPECT_EQ(ServiceSettings{}.kind, ServiceFactory::kKinds.front());
@@ -256,6 +259,71 @@ TEST_F(SocialServices, TheAccountServiceLinksOnlyWithALiveTokenAndThePictureAddr
     const auto picture = Fetch(*services.downloader, address->dictionary["data"]["url"].get<std::string>());
     EXPECT_TRUE(picture.Ok()) << picture.error;
     EXPECT_FALSE(picture.data.empty());
+}
+
+TEST_F(ServiceFactoryTest, TheNetworkKindNeedsTheAddressesOfItsServices) {
+    ServiceSettings settings = Settings();
+    settings.kind = "network";
+    settings.backendUrl = settings.documentsUrl = settings.accountsUrl = settings.socialUrl =
+        "http://127.0.0.1:8080";
+    settings.projectId = "pillarhop";
+    EXPECT_NO_THROW(ServiceFactory{settings});
+    const std::vector<std::pair<const char*, std::function<void(ServiceSettings&)>>> broken = {
+        {"no backend address", [](ServiceSettings& s) { s.backendUrl.clear(); }},
+        {"an address without a scheme", [](ServiceSettings& s) { s.documentsUrl = "127.0.0.1:8080"; }},
+        {"a file address", [](ServiceSettings& s) { s.accountsUrl = "file:///tmp"; }},
+        {"a social address of another kind", [](ServiceSettings& s) { s.socialUrl = "ftp://127.0.0.1"; }},
+        {"no social address", [](ServiceSettings& s) { s.socialUrl.clear(); }},
+        {"no project", [](ServiceSettings& s) { s.projectId.clear(); }}};
+    for (const auto& [what, breakIt] : broken) {
+        ServiceSettings wrong = settings;
+        breakIt(wrong);
+        EXPECT_THROW(ServiceFactory{wrong}, std::invalid_argument) << what;
+    }
+}
+
+// The network services against a pillarhop-server: each reaches its own paths, the document database
+// carries the token of an account tied to the backend's player, and the faults asked for still apply.
+TEST_F(ServiceFactoryTest, TheNetworkServicesTalkToOneServer) {
+    if (!testing::LocalServer::Available())
+        GTEST_SKIP() << "no test cluster: run through with-test-server.sh";
+    testing::LocalServer server;
+    ServiceSettings settings = Settings();
+    settings.kind = "network";
+    settings.backendUrl = settings.documentsUrl = settings.accountsUrl = settings.socialUrl = server.Url();
+    settings.projectId = "pillarhop";
+    settings.apiKey = "factory-test-key";
+    settings.accountFaults.failureShare = 1.0;
+    ServiceSet services = ServiceFactory(settings).Build(queue);
+
+    auto catalog = testing::Await<docdb::DocumentSnapshot>(queue, [&](auto onSuccess, auto onFailure) {
+        services.documents->Get("Catalog", "Items", onSuccess, onFailure);
+    });
+    EXPECT_TRUE(catalog.value) << "the catalog is read before any sign-in: " << catalog.error->ErrorMessage;
+
+    auto signIn = testing::Await<backend::LoginResult>(queue, [&](auto onSuccess, auto onFailure) {
+        services.backend->LoginWithAndroidDeviceID({"PILLARHOP", "device-1", true, {}}, onSuccess, onFailure);
+    });
+    ASSERT_TRUE(signIn.value) << signIn.error->ErrorMessage;
+    const auto write = [&](const std::string& id) {
+        return testing::Await<EmptyResult>(queue, [&](auto onSuccess, auto onFailure) {
+            services.documents->Set("PlayerId", id, docdb::DocMap{{"TotalCoin", docdb::DocValue("0")}},
+                                    docdb::SetOptions::Merge, onSuccess, onFailure);
+        });
+    };
+    auto own = write("Guest12345_" + signIn.value->PlayFabId);
+    EXPECT_TRUE(own.value) << "the player writes their own document: " << own.error->ErrorMessage;
+    auto other = write("Guest12345_0123456789ABCDEF");
+    ASSERT_TRUE(other.error) << "the player wrote another player's document";
+    EXPECT_EQ(other.error->code, ErrorCode::NotAuthenticated);
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / "data" / accounts::DeviceAccountFile::kFileName));
+
+    auto account = testing::Await<accounts::SignInResult>(queue, [&](auto onSuccess, auto onFailure) {
+        services.accounts->SignInAnonymously(onSuccess, onFailure);
+    });
+    ASSERT_TRUE(account.error) << "the account service's faults apply over the network too";
+    EXPECT_EQ(account.error->ErrorMessage, "service unavailable (injected fault)");
+
 }
 
 // Listens for whether a rewarded video became available, as the advert controller does.
