@@ -127,7 +127,8 @@ BackendCore::SignIn BackendCore::LoginWithDevice(const std::string& deviceId, bo
 }
 
 std::string BackendCore::SocialUserOf(const std::string& accessToken) {
-    if (accessToken.empty()) throw errors::InvalidParams("AccessToken", "AccessToken is required");
+    // No token is no valid token: the refusal a client tells apart from a malformed request.
+    if (accessToken.empty()) throw errors::InvalidFacebookToken("AccessToken is required");
     const auto account = social_.AccountOfToken(accessToken);
     if (!account) throw errors::InvalidFacebookToken("The Facebook access token is not valid");
     return account->id;
