@@ -131,9 +131,11 @@ void GraphApi::Register(httplib::Server& server) {
                }));
 
     server.Get(
-        version + "/([0-9]+)/picture",
+        version + "/(me|[0-9]+)/picture",
         http::Guarded(kStyle, [this](const Request& request, Response& response) {
-            const std::string id = request.matches[1];
+            // "me" is whoever the token belongs to; a numeric id's picture is public.
+            const std::string id =
+                request.matches[1] == "me" ? Caller(request).id : std::string(request.matches[1]);
             if (!social_.Find(id)) throw OAuth("Unsupported get request: no account " + id, 100);
             const int width = std::clamp(Side(request, "width"), 1, PictureMaker::kMaxSide);
             const int height = std::clamp(Side(request, "height"), 1, PictureMaker::kMaxSide);

@@ -83,6 +83,14 @@ TEST_F(SocialServer, PicturesComeAsARedirectOrAsTheirAddress) {
     EXPECT_EQ(readUint32(16), 48u);
     EXPECT_EQ(readUint32(20), 64u);
     EXPECT_EQ(Send(servers.url, "GET", "/999999/picture?redirect=false", "", "", {}).status, 400);
+
+    // "me" is the token's owner, and needs the token.
+    const std::string mine = "/me/picture?type=square&height=64&width=48&redirect=false";
+    const Reply own =
+        Send(servers.url, "GET", mine, "", "", Bearer(token.body["data"]["access_token"].get<std::string>()));
+    ASSERT_EQ(own.status, 200) << own.raw;
+    EXPECT_EQ(own.body["data"]["url"], url);
+    EXPECT_EQ(Send(servers.url, "GET", mine, "", "", {}).body["error"]["code"], 2500);
 }
 
 }  // namespace
