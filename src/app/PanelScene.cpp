@@ -357,6 +357,7 @@ void BuildPanels(engine::Engine& engine, const Controllers& controllers, const S
         host.dialogs = controllers.services->socialDialogs;
         host.signIn = &signIn;
         host.share = &share;
+        host.code = registry._popUpPanel;
     }
 
     if (controllers.uiManager) controllers.uiManager->popUpPanel = registry._popUpPanel;

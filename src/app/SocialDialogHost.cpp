@@ -1,5 +1,6 @@
 #include "app/SocialDialogHost.h"
 
+#include "panels/InfoDialog.h"
 #include "panels/SharePanel.h"
 #include "panels/SignInPanel.h"
 
@@ -24,12 +25,21 @@ void SocialDialogHost::Awake() {
                               std::move(answered));
         });
     }
+    if (auto* dialog = code) {
+        dialogs->SetCodeDialog([dialog](const std::string& userCode, const std::string& address) {
+            dialog->ShowAsInfo(kCodeTitle,
+                               "On a phone or computer, open " + address + " and enter the code " + userCode +
+                                   ". The game signs you in once you have.",
+                               nullptr);
+        });
+    }
 }
 
 void SocialDialogHost::OnDestroy() {
     if (!dialogs) return;
     dialogs->SetSignInDialog(nullptr);
     dialogs->SetShareDialog(nullptr);
+    dialogs->SetCodeDialog(nullptr);
 }
 
 }  // namespace app

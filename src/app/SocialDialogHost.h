@@ -6,6 +6,7 @@
 #include "platform/social/SocialDialogs.h"
 
 namespace panels {
+class InfoDialog;
 class SharePanel;
 class SignInPanel;
 }  // namespace panels
@@ -17,9 +18,13 @@ namespace app {
 // provider never asks a panel that no longer exists.
 class SocialDialogHost : public engine::Cloneable<SocialDialogHost, engine::Behaviour> {
 public:
+    static constexpr const char* kCodeTitle = "Sign in";
+
     std::shared_ptr<platform::social::SocialDialogs> dialogs;
     panels::SignInPanel* signIn = nullptr;
     panels::SharePanel* share = nullptr;
+    // Shows the device login's code.
+    panels::InfoDialog* code = nullptr;
 
     void Awake() override;
     void OnDestroy() override;

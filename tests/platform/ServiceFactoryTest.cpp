@@ -1,6 +1,7 @@
 #include "platform/ServiceFactory.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,8 +19,8 @@
 #include "platform/accounts/EmbeddedAccountService.h"
 #include "platform/backend/BackendServer.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
-#include "platform/social/SocialDatabase.h"
 #include "platform/network/DeviceAccountFile.h"
+#include "platform/social/SocialDatabase.h"
 
 namespace platform {
 namespace {
@@ -293,6 +294,7 @@ TEST_F(ServiceFactoryTest, TheNetworkServicesTalkToOneServer) {
     settings.backendUrl = settings.documentsUrl = settings.accountsUrl = settings.socialUrl = server.Url();
     settings.projectId = "pillarhop";
     settings.apiKey = "factory-test-key";
+    settings.socialAppToken = "factory-app|client-token";
     settings.accountFaults.failureShare = 1.0;
     ServiceSet services = ServiceFactory(settings).Build(queue);
 
@@ -324,6 +326,25 @@ TEST_F(ServiceFactoryTest, TheNetworkServicesTalkToOneServer) {
     ASSERT_TRUE(account.error) << "the account service's faults apply over the network too";
     EXPECT_EQ(account.error->ErrorMessage, "service unavailable (injected fault)");
 
+    // The social sign-in shows its code through the game's dialog; entering it on the server's page
+    // signs the player in.
+    std::string shownCode;
+    services.socialDialogs->SetCodeDialog([&](const std::string& userCode, const std::string& address) {
+        shownCode = userCode;
+        EXPECT_EQ(address, server.Url() + "/device");
+        httplib::Client page(server.Url());
+        const auto entered = page.Post("/device", httplib::Params{{"user_code", userCode},
+                                                                  {"name", "factory-player"},
+                                                                  {"password", "factory-password"}});
+        EXPECT_TRUE(entered && entered->status == 200) << "the sign-in page refused the code";
+    });
+    std::optional<social::LoginResult> social;
+    services.social->LogInWithReadPermissions({"public_profile"},
+                                              [&](const social::LoginResult& result) { social = result; });
+    testing::PumpUntil(queue, [&] { return social.has_value(); });
+    ASSERT_TRUE(social);
+    EXPECT_FALSE(shownCode.empty());
+    EXPECT_TRUE(social->accessToken) << social->error;
 }
 
 // Listens for whether a rewarded video became available, as the advert controller does.
