@@ -131,7 +131,8 @@ int Run(int argc, char** argv) {
         if (*players) return remote.BackendPlayers(limit);
         if (*leaderboard) return remote.BackendLeaderboard(statistic, top);
         if (*socialToken) return remote.SocialToken(name);
-        std::cerr << "pillarhop-admin: this command works on a data folder's files (--data-dir), not on a server\n";
+        std::cerr
+            << "pillarhop-admin: this command works on a data folder's files (--data-dir), not on a server\n";
         return admin::kExitBadArguments;
     }
     if (dataDir.empty()) {

@@ -18,13 +18,20 @@ namespace app {
 
 namespace {
 
-constexpr std::string_view kKeys[] = {
-    "privacyPolicyUrl", "storeAppPagePrefix", "packageId",    "playerrealive", "adsreward",
-    "titleId",          "defaultAvatarUrl",   "inDev",        "services",      "backendFaults",
-    "documentFaults",   "accountFaults",      "socialFaults", "adFaults",      "downloadFaults",
-    "adServerUrl",      "position1",          "position2",    "position3",     "position4to50",
-    "localDate",        "backendUrl",         "documentsUrl", "accountsUrl",   "socialUrl",
-    "projectId",        "apiKey",             "socialAppToken"};
+constexpr std::string_view kKeys[] = {"privacyPolicyUrl", "storeAppPagePrefix",
+                                      "packageId",        "playerrealive",
+                                      "adsreward",        "titleId",
+                                      "defaultAvatarUrl", "inDev",
+                                      "services",         "backendFaults",
+                                      "documentFaults",   "accountFaults",
+                                      "socialFaults",     "adFaults",
+                                      "downloadFaults",   "adServerUrl",
+                                      "position1",        "position2",
+                                      "position3",        "position4to50",
+                                      "localDate",        "backendUrl",
+                                      "documentsUrl",     "accountsUrl",
+                                      "socialUrl",        "projectId",
+                                      "apiKey",           "socialAppToken"};
 
 template <class T>
 void Read(const nlohmann::json& json, const char* key, T& into, const std::string& path) {

@@ -193,8 +193,8 @@ std::unique_ptr<SocialProvider> EmbeddedInAFaultWrapper(engine::MainThreadQueue&
 // The network client against a pillarhop-server of the folder's own, with a player who enters the code
 // shown on the server's sign-in page (as a new name with its password) as soon as it is shown, or who
 // calls the sign-in off by signing out while the code is shown.
-std::unique_ptr<SocialProvider> OverTheWire(engine::MainThreadQueue& queue, const std::filesystem::path& folder,
-                                            Player player) {
+std::unique_ptr<SocialProvider> OverTheWire(engine::MainThreadQueue& queue,
+                                            const std::filesystem::path& folder, Player player) {
     auto& server = platform::testing::LocalServer::ForFolder(folder);
     NetworkSocialProvider::Options options;
     options.socialUrl = server.Url();
