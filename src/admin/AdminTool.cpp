@@ -6,7 +6,7 @@
 #include <ostream>
 #include <stdexcept>
 
-#include "admin/PlayerFieldTypes.h"
+#include "admin/DocumentToWrite.h"
 #include "admin/PlayerSeeder.h"
 #include "platform/backend/BackendDatabase.h"
 #include "platform/backend/BackendServer.h"
@@ -87,25 +87,12 @@ int AdminTool::DocList(const std::string& collection) {
 
 int AdminTool::DocSet(const std::string& collection, const std::string& id, const std::string& json,
                       bool merge, bool force) {
-    platform::docdb::DocMap data;
-    try {
-        data = platform::docdb::ParseDocMap(json);
-    } catch (const platform::docdb::DocFormatError& error) {
-        err_ << "pillarhop-admin: bad document JSON: " << error.what() << '\n';
-        return kExitBadArguments;
-    }
-    if (collection == PlayerFieldTypes::kCollection && !force) {
-        const std::string wrong = PlayerFieldTypes::Check(data);
-        if (!wrong.empty()) {
-            err_ << "pillarhop-admin: " << collection << "/" << id << ": " << wrong
-                 << "; the game would not read it as written (--force writes it anyway)\n";
-            return kExitBadArguments;
-        }
-    }
+    const auto data = DocumentToWrite(collection, id, json, force, err_);
+    if (!data) return kExitBadArguments;
     return Guarded([&] {
         DocumentStore store(dataDir_ / EmbeddedDocumentDatabase::kFileName);
         auto written =
-            store.Set(collection, id, data,
+            store.Set(collection, id, *data,
                       merge ? platform::docdb::SetOptions::Merge : platform::docdb::SetOptions::Overwrite);
         if (!written.Ok()) {
             err_ << "pillarhop-admin: " << written.Error().ErrorMessage << '\n';

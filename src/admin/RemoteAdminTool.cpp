@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "admin/AdminTool.h"
-#include "admin/PlayerFieldTypes.h"
+#include "admin/DocumentToWrite.h"
 #include "platform/network/UrlText.h"
 #include "platform/network/WireJson.h"
 
@@ -126,24 +126,11 @@ int RemoteAdminTool::DocList(const std::string& collection) {
 
 int RemoteAdminTool::DocSet(const std::string& collection, const std::string& id, const std::string& text,
                             bool merge, bool force) {
-    platform::docdb::DocMap data;
-    try {
-        data = platform::docdb::ParseDocMap(text);
-    } catch (const platform::docdb::DocFormatError& error) {
-        err_ << "pillarhop-admin: bad document JSON: " << error.what() << '\n';
-        return kExitBadArguments;
-    }
-    if (collection == PlayerFieldTypes::kCollection && !force) {
-        const std::string wrong = PlayerFieldTypes::Check(data);
-        if (!wrong.empty()) {
-            err_ << "pillarhop-admin: " << collection << "/" << id << ": " << wrong
-                 << "; the game would not read it as written (--force writes it anyway)\n";
-            return kExitBadArguments;
-        }
-    }
+    const auto data = DocumentToWrite(collection, id, text, force, err_);
+    if (!data) return kExitBadArguments;
     Answer<platform::EmptyResult> written;
     documents_->Set(
-        collection, id, data,
+        collection, id, *data,
         merge ? platform::docdb::SetOptions::Merge : platform::docdb::SetOptions::Overwrite,
         [&written](const platform::EmptyResult& done) { written.value = done; },
         [&written](const platform::ServiceError& error) { written.error = error; });
