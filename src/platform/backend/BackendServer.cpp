@@ -1,5 +1,7 @@
 #include "platform/backend/BackendServer.h"
 
+#include "platform/common/Utf8Text.h"
+
 namespace platform::backend {
 namespace {
 
@@ -30,25 +32,6 @@ std::optional<ServiceError> CheckBoardRequest(const std::string& statistic, int 
 
 BackendServer::BackendServer(Options options)
     : options_(std::move(options)), database_(options_.dataDir / kFileName) {}
-
-int BackendServer::CharacterCount(const std::string& text) {
-    int count = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80           ? 1
-                                   : (lead >> 5) == 0x6  ? 2
-                                   : (lead >> 4) == 0xe  ? 3
-                                   : (lead >> 3) == 0x1e ? 4
-                                                         : 0;
-        if (length == 0 || i + length > text.size()) return -1;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2) return -1;
-        }
-        i += length;
-        ++count;
-    }
-    return count;
-}
 
 template <class T, class Body>
 Outcome<T> BackendServer::Guarded(Body&& body) {
@@ -170,7 +153,7 @@ Outcome<UpdateUserTitleDisplayNameResult> BackendServer::UpdateUserTitleDisplayN
     const std::string& ticket, const UpdateUserTitleDisplayNameRequest& request) {
     return Authenticated<UpdateUserTitleDisplayNameResult>(
         ticket, [&](const Player& caller) -> Outcome<UpdateUserTitleDisplayNameResult> {
-            const int length = CharacterCount(request.DisplayName);
+            const int length = Utf8CharacterCount(request.DisplayName);
             if (length < kMinDisplayNameLength || length > kMaxDisplayNameLength) {
                 return Invalid("DisplayName", "DisplayName must be from " +
                                                   std::to_string(kMinDisplayNameLength) + " to " +

@@ -60,9 +60,6 @@ public:
     Outcome<EmptyResult> UnlinkAndroidDeviceID(const std::string& ticket,
                                                const UnlinkAndroidDeviceIDRequest& request);
 
-    // Number of characters (not bytes) of a UTF-8 text, or -1 when it is not valid UTF-8.
-    static int CharacterCount(const std::string& text);
-
 private:
     using Player = BackendDatabase::Player;
 

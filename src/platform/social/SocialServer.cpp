@@ -8,6 +8,7 @@
 #include "platform/accounts/RandomHex.h"
 #include "platform/ads/AdAddress.h"
 #include "platform/common/Sha256.h"
+#include "platform/common/Utf8Text.h"
 #include "platform/social/GraphRequest.h"
 
 namespace platform::social {
@@ -33,22 +34,11 @@ Result Guarded(Body&& body) {
 
 // Characters in a UTF-8 text with no control characters; -1 when it is not such a text.
 int PrintableCharacters(const std::string& text) {
-    int count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80           ? 1
-                                   : (lead >> 5) == 0x6  ? 2
-                                   : (lead >> 4) == 0xe  ? 3
-                                   : (lead >> 3) == 0x1e ? 4
-                                                         : 0;
-        if (length == 0 || i + length > text.size()) return -1;
-        if (length == 1 && (lead < 0x20 || lead == 0x7f)) return -1;
-        for (std::size_t k = 1; k < length; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2) return -1;
-        }
-        i += length;
-    }
-    return count;
+    const bool control = std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7f;
+    });
+    return control ? -1 : Utf8CharacterCount(text);
 }
 
 std::string Joined(const std::vector<std::string>& parts) {
