@@ -133,9 +133,9 @@ void UIManager::Watchadsforcoins() {
 
 bool UIManager::IsButton() const {
     auto& e = engine();
-    for (engine::GameObject* hit : e.ui().RaycastAll(e.input.mousePosition()))
-        if (hit->GetComponent<engine::Button>()) return true;
-    return false;
+    return e.ui().AnyAt(e.input.mousePosition(), [](const engine::GameObject& hit) {
+        return hit.GetComponent<engine::Button>() != nullptr;
+    });
 }
 
 }  // namespace game

@@ -1,10 +1,11 @@
 #include "engine/net/CurlHttpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <string_view>
 #include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/net/CurlLibrary.h"
 
 namespace engine {
 namespace {
@@ -12,16 +13,14 @@ namespace {
 // Every header line of one reply together; a server that sends more is cut off.
 constexpr std::size_t kMaxHeaderBytes = 256u << 10;
 
-std::once_flag curlInitialised;
-
 CURLM* Multi(void* handle) { return static_cast<CURLM*>(handle); }
 
 // The part of `url` asked for (decoded when `flags` say so), or empty.
-std::string UrlPart(CURLU* url, CURLUPart part, unsigned int flags) {
+std::string UrlPart(const CurlLibrary& curl, CURLU* url, CURLUPart part, unsigned int flags) {
     char* text = nullptr;
-    if (curl_url_get(url, part, &text, flags) != CURLUE_OK || !text) return {};
+    if (curl.urlGet(url, part, &text, flags) != CURLUE_OK || !text) return {};
     std::string copy(text);
-    curl_free(text);
+    curl.free(text);
     return copy;
 }
 
@@ -46,6 +45,8 @@ std::string_view Trim(std::string_view text) {
 }  // namespace
 
 struct CurlHttpClient::Transfer {
+    // Set once the worker has the library, before any handle is made.
+    const CurlLibrary* curl = nullptr;
     HttpRequest request;
     Callback onDone;
     HttpResponse response;
@@ -61,9 +62,10 @@ struct CurlHttpClient::Transfer {
 
     ~Transfer() {
         // The easy handle refers to the address and the header list: it goes first.
-        if (easy) curl_easy_cleanup(easy);
-        curl_slist_free_all(headerList);
-        if (address) curl_url_cleanup(address);
+        if (!curl) return;
+        if (easy) curl->easyCleanup(easy);
+        if (headerList) curl->slistFreeAll(headerList);
+        if (address) curl->urlCleanup(address);
     }
 
     static std::size_t WriteBody(char* bytes, std::size_t size, std::size_t count, void* self) {
@@ -103,8 +105,6 @@ struct CurlHttpClient::Transfer {
 
 CurlHttpClient::CurlHttpClient(MainThreadQueue& queue, Options options)
     : queue_(queue), options_(std::move(options)) {
-    std::call_once(curlInitialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi_ = curl_multi_init();
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -113,13 +113,14 @@ CurlHttpClient::~CurlHttpClient() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    curl_multi_wakeup(Multi(multi_));
+    Wake();
     thread_.join();
     // Transfers that never finish will never answer; a headless frame must not wait for them.
     for (std::size_t i = 0; i < running_.size() + requested_.size(); ++i) queue_.PostExpected([] {});
-    for (auto& [easy, transfer] : running_) curl_multi_remove_handle(Multi(multi_), easy);
+    if (!multi_) return;
+    for (auto& [easy, transfer] : running_) curl_->multiRemoveHandle(Multi(multi_), easy);
     running_.clear();
-    curl_multi_cleanup(Multi(multi_));
+    curl_->multiCleanup(Multi(multi_));
 }
 
 void CurlHttpClient::Send(HttpRequest request, Callback onDone) {
@@ -132,10 +133,57 @@ void CurlHttpClient::Send(HttpRequest request, Callback onDone) {
         std::lock_guard lock(mutex_);
         requested_.push_back(std::move(transfer));
     }
-    curl_multi_wakeup(Multi(multi_));
+    Wake();
+}
+
+void CurlHttpClient::Wake() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!multi_) {
+            wake_.notify_one();
+            return;
+        }
+    }
+    curl_->multiWakeup(Multi(multi_));
+}
+
+bool CurlHttpClient::StartLibrary() {
+    {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return stopping_ || !requested_.empty(); });
+        if (stopping_) return false;
+    }
+    std::string error;
+    const CurlLibrary* curl = Curl(error);
+    CURLM* multi = curl ? curl->multiInit() : nullptr;
+    if (!multi) {
+        engine::LogError("HTTP client: " + (curl ? std::string("cannot start libcurl") : error));
+        RefuseAll(curl ? "cannot start libcurl" : error);
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    curl_ = curl;
+    multi_ = multi;
+    return true;
+}
+
+void CurlHttpClient::RefuseAll(const std::string& why) {
+    for (;;) {
+        std::vector<std::unique_ptr<Transfer>> fresh;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !requested_.empty(); });
+            if (stopping_) return;
+            fresh.swap(requested_);
+        }
+        for (auto& transfer : fresh) Complete(std::move(transfer), why);
+    }
 }
 
 void CurlHttpClient::Run() {
+    // The library loads with the first request, on this thread, so neither the start nor a frame waits
+    // for it.
+    if (!StartLibrary()) return;
     for (;;) {
         std::vector<std::unique_ptr<Transfer>> fresh;
         {
@@ -145,12 +193,12 @@ void CurlHttpClient::Run() {
         }
         for (auto& transfer : fresh) Start(std::move(transfer));
         int active = 0;
-        curl_multi_perform(Multi(multi_), &active);
+        curl_->multiPerform(Multi(multi_), &active);
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(Multi(multi_), &left)) {
+        while (CURLMsg* message = curl_->multiInfoRead(Multi(multi_), &left)) {
             if (message->msg == CURLMSG_DONE) Finish(message->easy_handle, message->data.result);
         }
-        curl_multi_poll(Multi(multi_), nullptr, 0, 1000, nullptr);
+        curl_->multiPoll(Multi(multi_), nullptr, 0, 1000, nullptr);
     }
 }
 
@@ -175,26 +223,28 @@ std::string CurlHttpClient::Refusal(Transfer& transfer) const {
     for (const auto& [name, value] : request.headers) {
         if (!IsHeaderName(name) || HasLineBreak(value)) return "header '" + name + "' cannot be sent";
     }
-    transfer.address = curl_url();
+    const CurlLibrary& curl = *transfer.curl;
+    transfer.address = curl.url();
     if (!transfer.address ||
-        curl_url_set(transfer.address, CURLUPART_URL, request.url.c_str(), 0) != CURLUE_OK)
+        curl.urlSet(transfer.address, CURLUPART_URL, request.url.c_str(), 0) != CURLUE_OK)
         return "not a valid address";
-    const std::string scheme = UrlPart(transfer.address, CURLUPART_SCHEME, 0);
+    const std::string scheme = UrlPart(curl, transfer.address, CURLUPART_SCHEME, 0);
     if (scheme == "http" || scheme == "https") return {};
     if (scheme != "file") return "addresses of kind '" + scheme + "' are not supported";
     transfer.isFile = true;
     if (request.method != "GET") return "file addresses can only be read";
-    if (!FileAllowed(UrlPart(transfer.address, CURLUPART_PATH, CURLU_URLDECODE)))
+    if (!FileAllowed(UrlPart(curl, transfer.address, CURLUPART_PATH, CURLU_URLDECODE)))
         return "file address outside the game's own files";
     return {};
 }
 
 void CurlHttpClient::Start(std::unique_ptr<Transfer> transfer) {
+    transfer->curl = curl_;
     if (std::string refusal = Refusal(*transfer); !refusal.empty()) {
         Complete(std::move(transfer), std::move(refusal));
         return;
     }
-    CURL* easy = curl_easy_init();
+    CURL* easy = curl_->easyInit();
     if (!easy) {
         Complete(std::move(transfer), "cannot start a request");
         return;
@@ -203,44 +253,44 @@ void CurlHttpClient::Start(std::unique_ptr<Transfer> transfer) {
     const HttpRequest& request = transfer->request;
     const long timeout =
         static_cast<long>(std::clamp(request.timeout, std::chrono::milliseconds(1), kLongestTimeout).count());
-    curl_easy_setopt(easy, CURLOPT_CURLU, transfer->address);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::WriteBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::WriteHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeout);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeout, 10000L));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_->easySetopt(easy, CURLOPT_CURLU, transfer->address);
+    curl_->easySetopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::WriteBody);
+    curl_->easySetopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_->easySetopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::WriteHeader);
+    curl_->easySetopt(easy, CURLOPT_HEADERDATA, transfer.get());
+    curl_->easySetopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText);
+    curl_->easySetopt(easy, CURLOPT_TIMEOUT_MS, timeout);
+    curl_->easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::min(timeout, 10000L));
+    curl_->easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_->easySetopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
     // A web server must not be able to redirect the game into its own files.
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_->easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     if (request.followRedirects) {
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
+        curl_->easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_->easySetopt(easy, CURLOPT_MAXREDIRS, 5L);
     }
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "PillarHop");
+    curl_->easySetopt(easy, CURLOPT_USERAGENT, "PillarHop");
 
     if (request.method == "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl_->easySetopt(easy, CURLOPT_NOBODY, 1L);
     } else if (request.method == "POST" || !request.body.empty()) {
-        if (request.method != "POST") curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body.data());
+        if (request.method != "POST") curl_->easySetopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curl_->easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_->easySetopt(easy, CURLOPT_POSTFIELDS, request.body.data());
     } else if (request.method != "GET") {
-        curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        curl_->easySetopt(easy, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
     // "Expect: 100-continue" would hold a large body back for a round trip.
-    transfer->headerList = curl_slist_append(transfer->headerList, "Expect:");
+    transfer->headerList = curl_->slistAppend(transfer->headerList, "Expect:");
     for (const auto& [name, value] : request.headers) {
         // libcurl sends a header without a value only when it is written "Name;".
         std::string line = name;
         line += value.empty() ? ";" : ": ";
         line += value;
-        transfer->headerList = curl_slist_append(transfer->headerList, line.c_str());
+        transfer->headerList = curl_->slistAppend(transfer->headerList, line.c_str());
     }
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
-    curl_multi_add_handle(Multi(multi_), easy);
+    curl_->easySetopt(easy, CURLOPT_HTTPHEADER, transfer->headerList);
+    curl_->multiAddHandle(Multi(multi_), easy);
     running_.emplace(easy, std::move(transfer));
 }
 
@@ -249,7 +299,7 @@ void CurlHttpClient::Finish(void* easy, int code) {
     if (it == running_.end()) return;
     std::unique_ptr<Transfer> transfer = std::move(it->second);
     running_.erase(it);
-    curl_multi_remove_handle(Multi(multi_), transfer->easy);
+    curl_->multiRemoveHandle(Multi(multi_), transfer->easy);
     std::string error;
     if (transfer->tooLarge) {
         error = "reply larger than " + std::to_string(options_.maxBytes) + " bytes";
@@ -257,11 +307,11 @@ void CurlHttpClient::Finish(void* easy, int code) {
         error = "reply headers larger than " + std::to_string(kMaxHeaderBytes) + " bytes";
     } else if (code != CURLE_OK) {
         error =
-            transfer->errorText[0] ? transfer->errorText : curl_easy_strerror(static_cast<CURLcode>(code));
+            transfer->errorText[0] ? transfer->errorText : curl_->easyStrerror(static_cast<CURLcode>(code));
     } else if (transfer->isFile) {
         transfer->response.status = 200;
     } else {
-        curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &transfer->response.status);
+        curl_->easyGetinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &transfer->response.status);
     }
     Complete(std::move(transfer), std::move(error));
 }

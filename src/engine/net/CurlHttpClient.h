@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
 #include <map>
@@ -14,9 +15,12 @@
 
 namespace engine {
 
+struct CurlLibrary;
+
 // The HTTP client on libcurl: one worker thread runs every transfer at once on a multi handle, so a slow
 // server never holds up the frame or another request. Speaks http:// and https://, and reads file://
-// addresses (GET only, answered as status 200) so that the game's own files load the same way.
+// addresses (GET only, answered as status 200) so that the game's own files load the same way. libcurl is
+// loaded by the worker when the first request comes; one that cannot be loaded fails every request.
 class CurlHttpClient : public HttpClient {
 public:
     // No request waits longer than this, whatever it asks for.
@@ -43,6 +47,12 @@ private:
     struct Transfer;
 
     void Run();
+    // Waits for the first request, then loads libcurl and makes the multi handle; false when stopping or
+    // when that failed (every request then fails with the reason).
+    bool StartLibrary();
+    void RefuseAll(const std::string& why);
+    // Wakes the worker, wherever it waits.
+    void Wake();
     void Start(std::unique_ptr<Transfer> transfer);
     // Why the request must not be sent, or empty when it may.
     std::string Refusal(Transfer& transfer) const;
@@ -52,10 +62,12 @@ private:
 
     MainThreadQueue& queue_;
     const Options options_;
-    // The libcurl multi handle (kept opaque so that includers need not see libcurl).
-    void* multi_ = nullptr;
-
     std::mutex mutex_;
+    std::condition_variable wake_;
+    // Set once by the worker, under the mutex, when libcurl is loaded. The multi handle is kept opaque
+    // so that includers need not see libcurl.
+    const CurlLibrary* curl_ = nullptr;
+    void* multi_ = nullptr;
     std::vector<std::unique_ptr<Transfer>> requested_;
     bool stopping_ = false;
 

@@ -5,9 +5,9 @@
 
 namespace engine {
 
-// A library of the program's own, loaded at run time: the libraries it pulls in load only when one of
-// its functions is first asked for. It stays loaded for the rest of the process, since what it made may
-// live until the end.
+// A library loaded at run time, one of the program's own or a system one by the name of its ABI: it and
+// the libraries it pulls in load only when one of its functions is first asked for. It stays loaded for the
+// rest of the process, since what it made may live until the end.
 class LoadedModule {
 public:
     explicit LoadedModule(std::string path) : path_(std::move(path)) {}

@@ -35,9 +35,9 @@ void ScrollView::ScrollTo(float offset) {
 // The press must land on this frame or something inside it that is on top there, so a panel opened over
 // the list keeps its drags.
 bool ScrollView::Under(Vec2 screenPoint) const {
-    const std::vector<GameObject*> hits = engine().ui().RaycastAll(screenPoint);
-    if (hits.empty()) return false;
-    for (const Transform* t = &hits.front()->transform; t; t = t->Parent())
+    const GameObject* topmost = engine().ui().TopmostAt(screenPoint);
+    if (!topmost) return false;
+    for (const Transform* t = &topmost->transform; t; t = t->Parent())
         if (&t->gameObject() == &gameObject()) return true;
     return false;
 }

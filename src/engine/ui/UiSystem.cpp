@@ -159,23 +159,49 @@ std::vector<const Canvas*> UiSystem::DrawOrder() const {
     return order;
 }
 
-template <class Visit>
-void UiSystem::WalkTree(const GameObject& object, const Frame& frame, Visit& visit) const {
+template <class Visit, class Enter>
+void UiSystem::WalkTree(const GameObject& object, const Frame& frame, Visit& visit, Enter& enter) const {
+    if (!enter(frame)) return;
     visit(object, frame);
     const Frame inner = MaskedBy(object, frame);
     for (const Transform* child : object.transform.Children()) {
         const GameObject& o = child->gameObject();
         if (!o.ActiveSelf() || !o.IsLive() || o.IsDestroyed()) continue;
-        WalkTree(o, ChildFrame(inner, o), visit);
+        WalkTree(o, ChildFrame(inner, o), visit, enter);
+    }
+}
+
+template <class Visit, class Enter>
+void UiSystem::Walk(Visit&& visit, Enter&& enter) const {
+    for (const Canvas* canvas : DrawOrder()) {
+        const GameObject& root = canvas->gameObject();
+        WalkTree(root, RootFrame(*canvas, root), visit, enter);
     }
 }
 
 template <class Visit>
 void UiSystem::Walk(Visit&& visit) const {
-    for (const Canvas* canvas : DrawOrder()) {
-        const GameObject& root = canvas->gameObject();
-        WalkTree(root, RootFrame(*canvas, root), visit);
-    }
+    Walk(visit, [](const Frame&) { return true; });
+}
+
+template <class OnHit>
+void UiSystem::Hits(Vec2 screenPoint, OnHit&& onHit) const {
+    // A group that does not block raycasts hides everything below it, so a tap during play (the menus
+    // hidden that way) does not lay out their trees.
+    Walk(
+        [&](const GameObject& object, const Frame& frame) {
+            if (frame.clipped && !frame.clip.Contains(screenPoint)) return;
+            bool target = false;
+            for (const auto& c : object.Components())
+                if (const auto* g = dynamic_cast<const Graphic*>(c.get());
+                    g && g->enabled() && g->raycastTarget)
+                    target = true;
+            if (!target) return;
+            const Vec2 local = frame.toScreen.Inverse().Apply(screenPoint);
+            if (frame.toScreen.Determinant() != 0.0f && frame.rect.Contains(local))
+                onHit(const_cast<GameObject*>(&object));
+        },
+        [](const Frame& frame) { return frame.blocksRaycasts; });
 }
 
 void UiSystem::Draw(RenderSystem& render) {
@@ -213,27 +239,28 @@ std::vector<UiSystem::Element> UiSystem::Elements() const {
 
 std::vector<GameObject*> UiSystem::RaycastAll(Vec2 screenPoint) const {
     std::vector<GameObject*> hits;
-    Walk([&](const GameObject& object, const Frame& frame) {
-        if (!frame.blocksRaycasts) return;
-        if (frame.clipped && !frame.clip.Contains(screenPoint)) return;
-        bool target = false;
-        for (const auto& c : object.Components())
-            if (const auto* g = dynamic_cast<const Graphic*>(c.get()); g && g->enabled() && g->raycastTarget)
-                target = true;
-        if (!target) return;
-        const Vec2 local = frame.toScreen.Inverse().Apply(screenPoint);
-        if (frame.toScreen.Determinant() != 0.0f && frame.rect.Contains(local))
-            hits.push_back(const_cast<GameObject*>(&object));
-    });
+    Hits(screenPoint, [&](GameObject* hit) { hits.push_back(hit); });
     std::reverse(hits.begin(), hits.end());
     return hits;
 }
 
+GameObject* UiSystem::TopmostAt(Vec2 screenPoint) const {
+    GameObject* topmost = nullptr;
+    Hits(screenPoint, [&](GameObject* hit) { topmost = hit; });
+    return topmost;
+}
+
+bool UiSystem::AnyAt(Vec2 screenPoint, bool (*which)(const GameObject&)) const {
+    bool found = false;
+    Hits(screenPoint, [&](GameObject* hit) { found = found || which(*hit); });
+    return found;
+}
+
 Button* UiSystem::ButtonAt(Vec2 screenPoint) const {
-    const std::vector<GameObject*> hits = RaycastAll(screenPoint);
-    if (hits.empty()) return nullptr;
+    GameObject* topmost = TopmostAt(screenPoint);
+    if (!topmost) return nullptr;
     // The topmost element takes the pointer; it reaches the nearest button at or above it.
-    for (const Transform* t = &hits.front()->transform; t; t = t->Parent())
+    for (const Transform* t = &topmost->transform; t; t = t->Parent())
         if (auto* button = t->gameObject().GetComponent<Button>(); button && button->IsActiveAndEnabled())
             return button;
     return nullptr;

@@ -33,6 +33,10 @@ public:
     // Every active element whose Image or Text is a raycast target and covers the screen point (output
     // pixels, origin lower-left), topmost first. Groups that do not block raycasts hide their elements.
     std::vector<GameObject*> RaycastAll(Vec2 screenPoint) const;
+    // The first of RaycastAll, or null; without building the list.
+    GameObject* TopmostAt(Vec2 screenPoint) const;
+    // Whether `which` holds for any element of RaycastAll; without building the list.
+    bool AnyAt(Vec2 screenPoint, bool (*which)(const GameObject&)) const;
     void Draw(RenderSystem& render);
 
     // The elements Draw visits, in drawing order (the last on top), with the alpha their groups give them.
@@ -75,11 +79,17 @@ private:
     Frame ChildFrame(const Frame& parent, const GameObject& child) const;
     Frame FrameOf(const GameObject& object) const;
     std::vector<const Canvas*> DrawOrder() const;
-    // Calls visit(object, frame) for every element in drawing order.
+    // Calls visit(object, frame) for every element in drawing order; with `enter`, only for elements whose
+    // frame it accepts, and none below one it refuses.
     template <class Visit>
     void Walk(Visit&& visit) const;
-    template <class Visit>
-    void WalkTree(const GameObject& object, const Frame& frame, Visit& visit) const;
+    template <class Visit, class Enter>
+    void Walk(Visit&& visit, Enter&& enter) const;
+    template <class Visit, class Enter>
+    void WalkTree(const GameObject& object, const Frame& frame, Visit& visit, Enter& enter) const;
+    // Calls onHit(object) for every element RaycastAll answers, in drawing order (the topmost last).
+    template <class OnHit>
+    void Hits(Vec2 screenPoint, OnHit&& onHit) const;
     Button* ButtonAt(Vec2 screenPoint) const;
     Button* Armed() const;
 

@@ -1,6 +1,8 @@
 #include "platform/ads/AdLoader.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 #include "platform/ads/AdAddress.h"
@@ -51,14 +53,34 @@ bool TimedOut(const engine::HttpResponse& reply) {
 
 }  // namespace
 
-AdLoader::AdLoader(std::shared_ptr<engine::HttpClient> http, std::shared_ptr<AdTracker> tracker,
-                   MediaCache& media, Options options)
-    : http_(std::move(http)), tracker_(std::move(tracker)), media_(media), options_(options) {}
+AdLoader::AdLoader(engine::MainThreadQueue& queue, std::shared_ptr<engine::HttpClient> http,
+                   std::shared_ptr<AdTracker> tracker, MediaCache& media, Options options)
+    : queue_(queue), http_(std::move(http)), tracker_(std::move(tracker)), media_(media), options_(options) {}
 
 void AdLoader::Load(const std::string& address, Callback onDone) {
     auto chain = std::make_shared<Chain>();
     chain->onDone = std::move(onDone);
     Read(std::move(chain), address);
+}
+
+void AdLoader::LoadFile(const std::filesystem::path& document, Callback onDone) {
+    engine::HttpResponse reply;
+    std::ifstream in(document, std::ios::binary);
+    if (in.is_open()) reply.body.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
+        reply.error = "cannot read " + document.string();
+    } else {
+        reply.status = 200;
+    }
+    // Answered on the frame after, as a reply of the HTTP client would be.
+    queue_.Expect();
+    queue_.PostExpected([this, alive = std::weak_ptr<bool>(alive_), document, reply = std::move(reply),
+                         onDone = std::move(onDone)]() mutable {
+        if (alive.expired()) return;
+        auto chain = std::make_shared<Chain>();
+        chain->onDone = std::move(onDone);
+        Take(std::move(chain), AddressOfFile(document), reply);
+    });
 }
 
 void AdLoader::Read(std::shared_ptr<Chain> chain, const std::string& address) {

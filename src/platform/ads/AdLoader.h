@@ -1,11 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "engine/core/MainThreadQueue.h"
 #include "engine/net/HttpClient.h"
 #include "platform/ads/AdCreative.h"
 #include "platform/ads/AdTracker.h"
@@ -35,11 +37,15 @@ public:
     };
     using Callback = std::function<void(Result)>;
 
-    AdLoader(std::shared_ptr<engine::HttpClient> http, std::shared_ptr<AdTracker> tracker, MediaCache& media,
-             Options options);
+    AdLoader(engine::MainThreadQueue& queue, std::shared_ptr<engine::HttpClient> http,
+             std::shared_ptr<AdTracker> tracker, MediaCache& media, Options options);
 
     // Answers once, on the main thread, never inside Load. A loader dropped first drops its answers.
     void Load(const std::string& address, Callback onDone);
+    // The same for a document among the game's own files, read from the disk at once: its address, which
+    // the addresses inside it are resolved against, is made only when the answer is on the main thread,
+    // so that the adverts read at start wait for no library of the web.
+    void LoadFile(const std::filesystem::path& document, Callback onDone);
 
 private:
     struct Chain;
@@ -49,6 +55,7 @@ private:
     void Use(std::shared_ptr<Chain> chain, const std::string& address, const VastAd& ad);
     void Fail(const std::shared_ptr<Chain>& chain, VastErrorCode code, const std::string& error);
 
+    engine::MainThreadQueue& queue_;
     std::shared_ptr<engine::HttpClient> http_;
     std::shared_ptr<AdTracker> tracker_;
     MediaCache& media_;

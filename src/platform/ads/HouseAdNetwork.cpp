@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/Log.h"
-#include "platform/ads/AdAddress.h"
 #include "platform/ads/NoFillAdNetwork.h"
 
 namespace platform::ads {
@@ -16,7 +15,7 @@ HouseAdNetwork::HouseAdNetwork(engine::MainThreadQueue& queue,
       options_(std::move(options)),
       tracker_(std::make_shared<AdTracker>(http)),
       media_(http, {options_.assetsDir, options_.cacheDir, 16, options_.mediaTimeout}),
-      loader_(http, tracker_, media_, options_.loader) {}
+      loader_(queue, http, tracker_, media_, options_.loader) {}
 
 HouseAdNetwork::~HouseAdNetwork() = default;
 
@@ -29,10 +28,10 @@ std::vector<std::string> HouseAdNetwork::Sources() const {
         if (entry.is_regular_file(error) && entry.path().extension() == ".xml")
             documents.push_back(entry.path());
     std::sort(documents.begin(), documents.end());
-    std::vector<std::string> addresses;
-    addresses.reserve(documents.size());
-    for (const auto& document : documents) addresses.push_back(AddressOfFile(document));
-    return addresses;
+    std::vector<std::string> files;
+    files.reserve(documents.size());
+    for (const auto& document : documents) files.push_back(document.string());
+    return files;
 }
 
 void HouseAdNetwork::Init(const std::string& appKey) {
@@ -94,11 +93,15 @@ void HouseAdNetwork::Try(Slot& slot, std::size_t attemptsLeft) {
     }
     const std::string source = sources_[nextSource_ % sources_.size()];
     ++nextSource_;
-    loader_.Load(source,
-                 [this, alive = std::weak_ptr<bool>(alive_), &slot, attemptsLeft](AdLoader::Result result) {
-                     if (alive.expired()) return;
-                     Filled(slot, std::move(result), attemptsLeft - 1);
-                 });
+    auto onDone = [this, alive = std::weak_ptr<bool>(alive_), &slot, attemptsLeft](AdLoader::Result result) {
+        if (alive.expired()) return;
+        Filled(slot, std::move(result), attemptsLeft - 1);
+    };
+    if (options_.adServerUrl.empty()) {
+        loader_.LoadFile(source, std::move(onDone));
+    } else {
+        loader_.Load(source, std::move(onDone));
+    }
 }
 
 void HouseAdNetwork::Filled(Slot& slot, AdLoader::Result result, std::size_t attemptsLeft) {

@@ -66,7 +66,7 @@ private:
         int waiting = 0;
     };
 
-    // The addresses adverts are asked of, in turn.
+    // Where adverts are asked of, in turn: the ad server's address, or the inventory's documents as files.
     std::vector<std::string> Sources() const;
     void Fill(Slot& slot);
     void Try(Slot& slot, std::size_t attemptsLeft);
