@@ -242,6 +242,12 @@ void BottleStore::ReadStoreAgain() {
     tables_.inventoryloaded = false;
 }
 
+bool BottleStore::HasBottleToGive() const {
+    for (std::size_t i = 0; i < tables_.Balls.size() && i < tables_.bact.size(); ++i)
+        if (tables_.Balls[i] && !tables_.bact[i]) return true;
+    return false;
+}
+
 std::vector<int> BottleStore::UnownedCells() const {
     std::vector<int> unowned;
     for (std::size_t i = 0; i < tables_.Balls.size() && i < tables_.bact.size(); ++i)

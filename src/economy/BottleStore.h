@@ -79,7 +79,8 @@ public:
 
     // The cells whose bottle the player does not own, as the store last read them, in store order.
     std::vector<int> UnownedCells() const;
-    bool HasBottleToGive() const { return !UnownedCells().empty(); }
+    // Asked every frame the store shows, so it looks without building a list.
+    bool HasBottleToGive() const;
 
     engine::Routine Playeffects();
 
