@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "platform/network/StatusCodes.h"
 #include "platform/network/WireJson.h"
 
 namespace platform::network::accountwire {
@@ -84,12 +85,7 @@ ErrorCode CodeOf(const std::string& message, long status) {
     };
     for (const Known& known : kKnown)
         if (known.name == code) return known.code;
-    if (status == 401 || status == 403) return ErrorCode::NotAuthenticated;
-    if (status == 404) return ErrorCode::NotFound;
-    if (status == 409) return ErrorCode::AlreadyExists;
-    if (status == 408 || status == 429 || status >= 500) return ErrorCode::Unavailable;
-    if (status >= 400) return ErrorCode::InvalidArgument;
-    return ErrorCode::Internal;
+    return ErrorCodeOfStatus(status);
 }
 
 ServiceError ErrorOf(const engine::HttpResponse& response) {

@@ -3,6 +3,7 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/network/StatusCodes.h"
 #include "platform/network/WireJson.h"
 
 namespace platform::network::backendwire {
@@ -90,12 +91,7 @@ ErrorCode CodeOf(std::string_view name, std::int64_t number, long status) {
         if (known.name == name) return known.code;
     for (const Known& known : kKnown)
         if (known.number == number) return known.code;
-    if (status == 401 || status == 403) return ErrorCode::NotAuthenticated;
-    if (status == 404) return ErrorCode::NotFound;
-    if (status == 409) return ErrorCode::AlreadyExists;
-    if (status == 408 || status == 429 || status >= 500) return ErrorCode::Unavailable;
-    if (status >= 400) return ErrorCode::InvalidArgument;
-    return ErrorCode::Internal;
+    return ErrorCodeOfStatus(status);
 }
 
 }  // namespace
