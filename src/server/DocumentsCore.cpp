@@ -121,6 +121,18 @@ void DocumentsCore::Record(pqxx::transaction_base& tx, const std::string& transa
         transaction, path, version);
 }
 
+std::string DocumentsCore::TransactionOfReads(pqxx::transaction_base& tx, const DocumentCaller& caller,
+                                              const std::string& project, const TransactionUse& use,
+                                              ReadResult& result) {
+    if (use.open) {
+        result.transaction = OpenTransaction(tx, caller, project, use.readOnly);
+        return *result.transaction;
+    }
+    if (!use.transaction) return {};
+    CheckTransaction(tx, caller, project, *use.transaction, false);
+    return *use.transaction;
+}
+
 std::string DocumentsCore::OpenTransaction(pqxx::transaction_base& tx, const DocumentCaller& caller,
                                            const std::string& project, bool readOnly) {
     const std::int64_t now = NowUs();
@@ -159,14 +171,7 @@ DocumentsCore::ReadResult DocumentsCore::BatchGet(const DocumentCaller& caller, 
     return database_.ReadCommitted([&](pqxx::transaction_base& tx) {
         ReadResult result;
         result.readUs = NowUs();
-        std::string transaction;
-        if (use.open) {
-            transaction = OpenTransaction(tx, caller, project, use.readOnly);
-            result.transaction = transaction;
-        } else if (use.transaction) {
-            CheckTransaction(tx, caller, project, *use.transaction, false);
-            transaction = *use.transaction;
-        }
+        const std::string transaction = TransactionOfReads(tx, caller, project, use, result);
         for (const DocumentName& name : names) {
             Read read{name, Load(tx, name)};
             if (!transaction.empty())
@@ -189,14 +194,7 @@ DocumentsCore::ReadResult DocumentsCore::RunQuery(const DocumentCaller& caller, 
     return database_.ReadCommitted([&](pqxx::transaction_base& tx) {
         ReadResult result;
         result.readUs = NowUs();
-        std::string transaction;
-        if (use.open) {
-            transaction = OpenTransaction(tx, caller, project, use.readOnly);
-            result.transaction = transaction;
-        } else if (use.transaction) {
-            CheckTransaction(tx, caller, project, *use.transaction, false);
-            transaction = *use.transaction;
-        }
+        const std::string transaction = TransactionOfReads(tx, caller, project, use, result);
         std::vector<StoredDocument> documents;
         for (const auto& row :
              tx.exec_params(std::string("SELECT ") + kColumns +

@@ -73,6 +73,10 @@ public:
     void Rollback(const DocumentCaller& caller, const std::string& project, const std::string& transaction);
 
 private:
+    // The transaction a read takes part in, opened or checked as `use` asks (an opened one is also handed
+    // back in `result`); empty when the read stands alone.
+    std::string TransactionOfReads(pqxx::transaction_base& tx, const DocumentCaller& caller,
+                                   const std::string& project, const TransactionUse& use, ReadResult& result);
     std::string OpenTransaction(pqxx::transaction_base& tx, const DocumentCaller& caller,
                                 const std::string& project, bool readOnly);
     void CheckTransaction(pqxx::transaction_base& tx, const DocumentCaller& caller,
