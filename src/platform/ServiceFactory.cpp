@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "engine/core/Log.h"
 #include "engine/net/CurlHttpClient.h"
 #include "engine/net/HttpDownloader.h"
 #include "platform/accounts/EmbeddedAccountService.h"
@@ -172,14 +171,9 @@ void ServiceFactory::AddNetworkServices(ServiceSet& set, engine::MainThreadQueue
     social::NetworkSocialProvider::Options socialOptions;
     socialOptions.socialUrl = settings_.socialUrl;
     socialOptions.appToken = settings_.socialAppToken;
-    socialOptions.showPrompt = settings_.showSocialPrompt;
-    if (!socialOptions.showPrompt) {
-        socialOptions.showPrompt = [dialogs = set.socialDialogs](const social::DeviceLoginPrompt& prompt) {
-            if (!dialogs->ShowCode(prompt.userCode, prompt.verificationUri))
-                engine::LogInfo("To sign in, open " + prompt.verificationUri + " and enter the code " +
-                                prompt.userCode);
-        };
-    }
+    socialOptions.showPrompt = [dialogs = set.socialDialogs](const social::DeviceLoginPrompt& prompt) {
+        return dialogs->ShowCode(prompt.userCode, prompt.verificationUri);
+    };
     set.social = WithFaults<FaultySocialProvider>(
         std::unique_ptr<social::SocialProvider>(
             std::make_unique<social::NetworkSocialProvider>(queue, serviceHttp, std::move(socialOptions))),

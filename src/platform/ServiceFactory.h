@@ -45,8 +45,6 @@ struct ServiceSettings {
     std::string projectId;
     std::string apiKey;
     std::string socialAppToken;
-    // Shows a device login's code to the player; absent: the code is logged.
-    std::function<void(const social::DeviceLoginPrompt&)> showSocialPrompt;
     FaultSettings backendFaults;
     FaultSettings documentFaults;
     FaultSettings accountFaults;

@@ -203,13 +203,14 @@ std::unique_ptr<SocialProvider> OverTheWire(engine::MainThreadQueue& queue,
     options.showPrompt = [url = server.Url(), player, made](const DeviceLoginPrompt& prompt) {
         if (player == Player::Cancels) {
             (*made)->LogOut();
-            return;
+            return true;
         }
         httplib::Client page(url);
         const httplib::Params form = {
             {"user_code", prompt.userCode}, {"name", "contract-player"}, {"password", "contract-password"}};
         const auto entered = page.Post("/device", form);
         EXPECT_TRUE(entered && entered->status == 200) << "the sign-in page refused the code";
+        return true;
     };
     auto provider = std::make_unique<NetworkSocialProvider>(
         queue, std::make_shared<engine::CurlHttpClient>(queue), std::move(options));

@@ -121,9 +121,7 @@ void NetworkSocialProvider::LogInWithReadPermissions(const std::vector<std::stri
                  login->interval = std::max<std::chrono::milliseconds>(code.interval, options_.shortestPoll);
                  login->deadline = DelayLine::Clock::now() + code.expiresIn;
                  const DeviceLoginPrompt prompt{code.userCode, code.verificationUri, code.expiresIn};
-                 if (options_.showPrompt) {
-                     options_.showPrompt(prompt);
-                 } else {
+                 if (!options_.showPrompt || !options_.showPrompt(prompt)) {
                      engine::LogInfo("To sign in, open " + prompt.verificationUri + " and enter the code " +
                                      prompt.userCode);
                  }

@@ -40,8 +40,9 @@ public:
         std::string socialUrl;
         // The app's client token as the network wants it for a device login: "APP_ID|CLIENT_TOKEN".
         std::string appToken;
-        // Shows the code to the player; absent: the code and address are logged for the player to read.
-        std::function<void(const DeviceLoginPrompt&)> showPrompt;
+        // Shows the code to the player and says whether it could; absent, or when it could not, the code and
+        // address are logged for the player to read.
+        std::function<bool(const DeviceLoginPrompt&)> showPrompt;
         // Polls never come closer together than this, whatever the network says.
         std::chrono::milliseconds shortestPoll{1000};
         network::RetryPolicy retry;

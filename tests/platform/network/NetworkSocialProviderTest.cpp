@@ -94,7 +94,10 @@ protected:
         options.socialUrl = server.Url();
         options.appToken = "1234|client-token";
         options.shortestPoll = std::chrono::milliseconds(20);
-        options.showPrompt = [this](const DeviceLoginPrompt& prompt) { prompts.push_back(prompt); };
+        options.showPrompt = [this](const DeviceLoginPrompt& prompt) {
+            prompts.push_back(prompt);
+            return true;
+        };
         provider = std::make_unique<NetworkSocialProvider>(queue, http, options);
         provider->Init(nullptr);
     }
