@@ -242,16 +242,21 @@ void BottleStore::ReadStoreAgain() {
     tables_.inventoryloaded = false;
 }
 
+bool BottleStore::Unowned(std::size_t cell) const {
+    return cell < tables_.Balls.size() && cell < tables_.bact.size() && tables_.Balls[cell] &&
+           !tables_.bact[cell];
+}
+
 bool BottleStore::HasBottleToGive() const {
-    for (std::size_t i = 0; i < tables_.Balls.size() && i < tables_.bact.size(); ++i)
-        if (tables_.Balls[i] && !tables_.bact[i]) return true;
+    for (std::size_t i = 0; i < tables_.Balls.size(); ++i)
+        if (Unowned(i)) return true;
     return false;
 }
 
 std::vector<int> BottleStore::UnownedCells() const {
     std::vector<int> unowned;
-    for (std::size_t i = 0; i < tables_.Balls.size() && i < tables_.bact.size(); ++i)
-        if (tables_.Balls[i] && !tables_.bact[i]) unowned.push_back(static_cast<int>(i));
+    for (std::size_t i = 0; i < tables_.Balls.size(); ++i)
+        if (Unowned(i)) unowned.push_back(static_cast<int>(i));
     return unowned;
 }
 

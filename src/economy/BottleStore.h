@@ -85,6 +85,8 @@ public:
     engine::Routine Playeffects();
 
 private:
+    // A cell showing a bottle the player does not own.
+    bool Unowned(std::size_t cell) const;
     void GrantStarterBottle();
     engine::Routine FirstTime();
     void PurchaseRefused(const PurchaseOutcome& outcome, bool failed);
