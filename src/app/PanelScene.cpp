@@ -199,7 +199,7 @@ panels::SignInPanel& BuildSignIn(UiKit& ui, engine::GameObject& canvas) {
     Action(ui, "SignInCancelButton", *o.card, {kBottom, {-130.0f, 70.0f}, {240.0f, 100.0f}}, "button_grey",
            "CANCEL", "", [&panel] { panel.OnClickCancel(); });
     Action(ui, "SignInOkButton", *o.card, {kBottom, {130.0f, 70.0f}, {240.0f, 100.0f}}, "button_green",
-           "SIGN IN", "icon_check", [&panel] { panel.OnClickSignIn(); });
+           "SIGN IN", "", [&panel] { panel.OnClickSignIn(); });
     return panel;
 }
 
