@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/MixerChunks.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -108,9 +108,15 @@ std::shared_ptr<AudioClip> AudioDevice::LoadClip(const std::string& name) {
     const std::filesystem::path file = SoundFile(name);
     Mix_Chunk* chunk = nullptr;
     if (!file.empty() && open_) {
-        chunk = Mix_LoadWAV(file.c_str());
+        std::string error;
+        if (file.extension() == ".wav") {
+            chunk = LoadWaveChunk(file, error);
+        } else {
+            chunk = Mix_LoadWAV(file.c_str());
+            if (!chunk) error = Mix_GetError();
+        }
         if (!chunk)
-            LogError("Audio: cannot decode " + file.string() + " (" + Mix_GetError() + "); '" + name +
+            LogError("Audio: cannot decode " + file.string() + " (" + error + "); '" + name +
                      "' stays silent");
     }
     auto clip = std::make_shared<AudioClip>(name, chunk, chunk ? LengthSeconds(*chunk) : 0.0f);
@@ -146,20 +152,8 @@ std::shared_ptr<AudioClip> AudioDevice::ClipFromSamples(const std::string& name,
     int channels = 0;
     Uint16 format = 0;
     Mix_Chunk* chunk = nullptr;
-    if (open_ && !samples.empty() && Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_S16SYS) {
-        const std::size_t bytes = samples.size() * sizeof(std::int16_t);
-        auto* copy = static_cast<Uint8*>(SDL_malloc(bytes));
-        if (copy) {
-            std::memcpy(copy, samples.data(), bytes);
-            chunk = Mix_QuickLoad_RAW(copy, static_cast<Uint32>(bytes));
-            // The chunk owns the copy from here: freeing the chunk frees it.
-            if (chunk) {
-                chunk->allocated = 1;
-            } else {
-                SDL_free(copy);
-            }
-        }
-    }
+    if (open_ && Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_S16SYS)
+        chunk = ChunkFromMixerSamples(samples.data(), samples.size() * sizeof(std::int16_t));
     return std::make_shared<AudioClip>(name, chunk, chunk ? LengthSeconds(*chunk) : 0.0f);
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/net/CurlLibrary.h"
+#include "engine/net/FileAddress.h"
 
 namespace engine {
 namespace {
@@ -54,7 +55,6 @@ struct CurlHttpClient::Transfer {
     std::size_t headerBytes = 0;
     bool tooLarge = false;
     bool headersTooLarge = false;
-    bool isFile = false;
     char errorText[CURL_ERROR_SIZE] = {};
     CURLU* address = nullptr;
     curl_slist* headerList = nullptr;
@@ -147,18 +147,18 @@ void CurlHttpClient::Wake() {
     curl_->multiWakeup(Multi(multi_));
 }
 
-bool CurlHttpClient::StartLibrary() {
-    {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return stopping_ || !requested_.empty(); });
-        if (stopping_) return false;
+bool CurlHttpClient::LoadLibrary(std::string& error) {
+    if (multi_) return true;
+    if (!libraryError_.empty()) {
+        error = libraryError_;
+        return false;
     }
-    std::string error;
     const CurlLibrary* curl = Curl(error);
     CURLM* multi = curl ? curl->multiInit() : nullptr;
     if (!multi) {
-        engine::LogError("HTTP client: " + (curl ? std::string("cannot start libcurl") : error));
-        RefuseAll(curl ? "cannot start libcurl" : error);
+        libraryError_ = curl ? std::string("cannot start libcurl") : error;
+        error = libraryError_;
+        engine::LogError("HTTP client: " + libraryError_);
         return false;
     }
     std::lock_guard lock(mutex_);
@@ -167,31 +167,18 @@ bool CurlHttpClient::StartLibrary() {
     return true;
 }
 
-void CurlHttpClient::RefuseAll(const std::string& why) {
+void CurlHttpClient::Run() {
     for (;;) {
         std::vector<std::unique_ptr<Transfer>> fresh;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !requested_.empty(); });
-            if (stopping_) return;
-            fresh.swap(requested_);
-        }
-        for (auto& transfer : fresh) Complete(std::move(transfer), why);
-    }
-}
-
-void CurlHttpClient::Run() {
-    // The library loads with the first request, on this thread, so neither the start nor a frame waits
-    // for it.
-    if (!StartLibrary()) return;
-    for (;;) {
-        std::vector<std::unique_ptr<Transfer>> fresh;
-        {
-            std::lock_guard lock(mutex_);
+            // Until libcurl is loaded there is no multi handle to wait on: the worker sleeps here.
+            if (!multi_) wake_.wait(lock, [this] { return stopping_ || !requested_.empty(); });
             if (stopping_) return;
             fresh.swap(requested_);
         }
         for (auto& transfer : fresh) Start(std::move(transfer));
+        if (!multi_) continue;
         int active = 0;
         curl_->multiPerform(Multi(multi_), &active);
         int left = 0;
@@ -202,45 +189,78 @@ void CurlHttpClient::Run() {
     }
 }
 
-bool CurlHttpClient::FileAllowed(const std::string& path) const {
-    if (options_.fileRoots.empty()) return true;
+std::filesystem::path CurlHttpClient::AllowedFile(const std::string& path) const {
     std::error_code error;
     const auto file = std::filesystem::weakly_canonical(path, error);
-    if (error) return false;
-    return std::any_of(options_.fileRoots.begin(), options_.fileRoots.end(), [&](const auto& folder) {
-        std::error_code rootError;
-        const auto root = std::filesystem::weakly_canonical(folder, rootError);
-        if (rootError || root.empty()) return false;
-        const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-        return rootEnd == root.end();
-    });
+    if (error) return {};
+    if (options_.fileRoots.empty()) return file;
+    const bool below =
+        std::any_of(options_.fileRoots.begin(), options_.fileRoots.end(), [&](const auto& folder) {
+            std::error_code rootError;
+            const auto root = std::filesystem::weakly_canonical(folder, rootError);
+            if (rootError || root.empty()) return false;
+            const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
+            return rootEnd == root.end();
+        });
+    return below ? file : std::filesystem::path{};
 }
 
-std::string CurlHttpClient::Refusal(Transfer& transfer) const {
-    const HttpRequest& request = transfer.request;
+std::string CurlHttpClient::Refusal(const HttpRequest& request) {
     if (request.url.empty()) return "no address to send to";
     if (!IsMethod(request.method)) return "'" + request.method + "' is not a request method";
     for (const auto& [name, value] : request.headers) {
         if (!IsHeaderName(name) || HasLineBreak(value)) return "header '" + name + "' cannot be sent";
     }
-    const CurlLibrary& curl = *transfer.curl;
-    transfer.address = curl.url();
-    if (!transfer.address ||
-        curl.urlSet(transfer.address, CURLUPART_URL, request.url.c_str(), 0) != CURLUE_OK)
-        return "not a valid address";
-    const std::string scheme = UrlPart(curl, transfer.address, CURLUPART_SCHEME, 0);
-    if (scheme == "http" || scheme == "https") return {};
-    if (scheme != "file") return "addresses of kind '" + scheme + "' are not supported";
-    transfer.isFile = true;
-    if (request.method != "GET") return "file addresses can only be read";
-    if (!FileAllowed(UrlPart(curl, transfer.address, CURLUPART_PATH, CURLU_URLDECODE)))
-        return "file address outside the game's own files";
     return {};
 }
 
+std::string CurlHttpClient::AddressRefusal(Transfer& transfer) {
+    const CurlLibrary& curl = *transfer.curl;
+    transfer.address = curl.url();
+    if (!transfer.address ||
+        curl.urlSet(transfer.address, CURLUPART_URL, transfer.request.url.c_str(), 0) != CURLUE_OK)
+        return "not a valid address";
+    const std::string scheme = UrlPart(curl, transfer.address, CURLUPART_SCHEME, 0);
+    if (scheme == "http" || scheme == "https") return {};
+    // Every file address was read before libcurl saw it; one that libcurl alone takes for a file is not
+    // one of the game's.
+    if (scheme == "file") return "not a valid address";
+    return "addresses of kind '" + scheme + "' are not supported";
+}
+
+void CurlHttpClient::ReadFile(std::unique_ptr<Transfer> transfer) {
+    std::string error;
+    const FileAddress address = ParseFileAddress(transfer->request.url);
+    if (transfer->request.method != "GET") {
+        error = "file addresses can only be read";
+    } else if (!address.error.empty()) {
+        error = address.error;
+    } else if (const std::filesystem::path file = AllowedFile(address.path); file.empty()) {
+        error = "file address outside the game's own files";
+    } else {
+        error = ReadFileBytes(file, options_.maxBytes, transfer->response.body);
+        transfer->response.status = 200;
+    }
+    Complete(std::move(transfer), std::move(error));
+}
+
 void CurlHttpClient::Start(std::unique_ptr<Transfer> transfer) {
+    if (std::string refusal = Refusal(transfer->request); !refusal.empty()) {
+        Complete(std::move(transfer), std::move(refusal));
+        return;
+    }
+    if (IsFileAddress(transfer->request.url)) {
+        ReadFile(std::move(transfer));
+        return;
+    }
+    // libcurl loads with the first request that needs it, on this thread, so neither the start nor a
+    // frame waits for it.
+    if (std::string error; !LoadLibrary(error)) {
+        Complete(std::move(transfer), std::move(error));
+        return;
+    }
     transfer->curl = curl_;
-    if (std::string refusal = Refusal(*transfer); !refusal.empty()) {
+    if (std::string refusal = AddressRefusal(*transfer); !refusal.empty()) {
         Complete(std::move(transfer), std::move(refusal));
         return;
     }
@@ -308,8 +328,6 @@ void CurlHttpClient::Finish(void* easy, int code) {
     } else if (code != CURLE_OK) {
         error =
             transfer->errorText[0] ? transfer->errorText : curl_->easyStrerror(static_cast<CURLcode>(code));
-    } else if (transfer->isFile) {
-        transfer->response.status = 200;
     } else {
         curl_->easyGetinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &transfer->response.status);
     }

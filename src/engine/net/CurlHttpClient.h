@@ -19,8 +19,9 @@ struct CurlLibrary;
 
 // The HTTP client on libcurl: one worker thread runs every transfer at once on a multi handle, so a slow
 // server never holds up the frame or another request. Speaks http:// and https://, and reads file://
-// addresses (GET only, answered as status 200) so that the game's own files load the same way. libcurl is
-// loaded by the worker when the first request comes; one that cannot be loaded fails every request.
+// addresses itself on the worker (GET only, answered as status 200) so that the game's own files load
+// the same way. libcurl is loaded by the worker when the first request for the network comes; when it
+// cannot be loaded every such request fails with the reason, and files are still read.
 class CurlHttpClient : public HttpClient {
 public:
     // No request waits longer than this, whatever it asks for.
@@ -47,16 +48,19 @@ private:
     struct Transfer;
 
     void Run();
-    // Waits for the first request, then loads libcurl and makes the multi handle; false when stopping or
-    // when that failed (every request then fails with the reason).
-    bool StartLibrary();
-    void RefuseAll(const std::string& why);
+    // Loads libcurl and makes the multi handle the first time; false with the reason when that failed,
+    // then and for every later request, without trying again.
+    bool LoadLibrary(std::string& error);
     // Wakes the worker, wherever it waits.
     void Wake();
     void Start(std::unique_ptr<Transfer> transfer);
     // Why the request must not be sent, or empty when it may.
-    std::string Refusal(Transfer& transfer) const;
-    bool FileAllowed(const std::string& path) const;
+    static std::string Refusal(const HttpRequest& request);
+    // Why libcurl must not be given the address (parsed into the transfer), or empty when it may.
+    static std::string AddressRefusal(Transfer& transfer);
+    void ReadFile(std::unique_ptr<Transfer> transfer);
+    // The file `path` names with every link followed, when it lies below one of the roots; else empty.
+    std::filesystem::path AllowedFile(const std::string& path) const;
     void Finish(void* easy, int code);
     void Complete(std::unique_ptr<Transfer> transfer, std::string error);
 
@@ -72,6 +76,7 @@ private:
     bool stopping_ = false;
 
     // Worker thread only.
+    std::string libraryError_;
     std::map<void*, std::unique_ptr<Transfer>> running_;
     std::thread thread_;
 };
