@@ -15,6 +15,7 @@ namespace {
 
 // Silent frames of the sound's own format put after it; more than the resampler ever holds back.
 constexpr int kFlushFrames = 4096;
+constexpr int kPieceFrames = 4096;
 
 // A chunk made by Mix_QuickLoad_RAW over `samples`, which it then owns (freeing the chunk frees them).
 Mix_Chunk* OwningChunk(Uint8* samples, std::size_t length) {
@@ -49,43 +50,62 @@ Mix_Chunk* LoadWaveChunk(const std::filesystem::path& file, std::string& error) 
         SDL_NewAudioStream(spec.format, spec.channels, static_cast<int>(spec.freq), format,
                            static_cast<Uint8>(channels), rate),
         &SDL_FreeAudioStream);
-    if (!stream || SDL_AudioStreamPut(stream.get(), wave, static_cast<int>(waveLength)) != 0) {
-        error = SDL_GetError();
-        return nullptr;
-    }
-    // The stream's resampler keeps the last stretch of its input back even when flushed: silence after
-    // the sound pushes all of it through, and the samples past the sound's own length are left behind.
     const int sourceFrameBytes = spec.channels * static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8);
-    const std::vector<Uint8> silence(static_cast<std::size_t>(kFlushFrames * sourceFrameBytes),
-                                     spec.format == AUDIO_U8 ? 0x80 : 0x00);
-    if (SDL_AudioStreamPut(stream.get(), silence.data(), static_cast<int>(silence.size())) != 0 ||
-        SDL_AudioStreamFlush(stream.get()) != 0) {
-        error = SDL_GetError();
+    if (!stream || sourceFrameBytes <= 0) {
+        error = stream ? "no sample frames" : SDL_GetError();
         return nullptr;
     }
     const int frameBytes = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
-    const double sourceFrames =
-        sourceFrameBytes > 0 ? static_cast<double>(waveLength) / sourceFrameBytes : 0.0;
-    const auto frames = static_cast<std::size_t>(std::lround(sourceFrames * rate / spec.freq));
-    const std::size_t length =
-        std::min(frames * static_cast<std::size_t>(frameBytes),
-                 static_cast<std::size_t>(std::max(SDL_AudioStreamAvailable(stream.get()), 0)));
+    const double sourceFrames = static_cast<double>(waveLength) / sourceFrameBytes;
+    const std::size_t length = static_cast<std::size_t>(std::lround(sourceFrames * rate / spec.freq)) *
+                               static_cast<std::size_t>(frameBytes);
     if (length == 0) {
         error = "no samples";
         return nullptr;
     }
-    auto* samples = static_cast<Uint8*>(SDL_malloc(length));
+    std::unique_ptr<Uint8, decltype(&SDL_free)> samples(static_cast<Uint8*>(SDL_malloc(length)), &SDL_free);
     if (!samples) {
         error = "out of memory";
         return nullptr;
     }
-    const int converted = SDL_AudioStreamGet(stream.get(), samples, static_cast<int>(length));
-    if (converted <= 0) {
-        SDL_free(samples);
-        error = converted < 0 ? SDL_GetError() : "no samples";
+    std::size_t converted = 0;
+    // What the stream has converted so far goes straight into the chunk's buffer, so the stream never
+    // holds more than a piece.
+    auto collect = [&] {
+        const auto wanted =
+            std::min(length - converted,
+                     static_cast<std::size_t>(std::max(SDL_AudioStreamAvailable(stream.get()), 0)));
+        const int got =
+            wanted > 0 ? SDL_AudioStreamGet(stream.get(), samples.get() + converted, static_cast<int>(wanted))
+                       : 0;
+        if (got > 0) converted += static_cast<std::size_t>(got);
+        return got >= 0;
+    };
+    // The stream converts what it is given at once in a work buffer many times its size: a piece at a
+    // time keeps that buffer small.
+    const auto pieceBytes = static_cast<Uint32>(kPieceFrames * sourceFrameBytes);
+    for (Uint32 offset = 0; offset < waveLength; offset += pieceBytes) {
+        if (SDL_AudioStreamPut(stream.get(), wave + offset,
+                               static_cast<int>(std::min(pieceBytes, waveLength - offset))) != 0 ||
+            !collect()) {
+            error = SDL_GetError();
+            return nullptr;
+        }
+    }
+    // The stream's resampler keeps the last stretch of its input back even when flushed: silence after
+    // the sound pushes all of it through, and the samples past the sound's own length are left behind.
+    const std::vector<Uint8> silence(static_cast<std::size_t>(kFlushFrames * sourceFrameBytes),
+                                     spec.format == AUDIO_U8 ? 0x80 : 0x00);
+    if (SDL_AudioStreamPut(stream.get(), silence.data(), static_cast<int>(silence.size())) != 0 ||
+        SDL_AudioStreamFlush(stream.get()) != 0 || !collect()) {
+        error = SDL_GetError();
         return nullptr;
     }
-    Mix_Chunk* chunk = OwningChunk(samples, static_cast<std::size_t>(converted));
+    if (converted == 0) {
+        error = "no samples";
+        return nullptr;
+    }
+    Mix_Chunk* chunk = OwningChunk(samples.release(), converted);
     if (!chunk) error = Mix_GetError();
     return chunk;
 }

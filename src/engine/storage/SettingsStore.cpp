@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/OwnerOnly.h"
 #include "engine/storage/SetAside.h"
+#include "engine/storage/SqliteMemory.h"
 
 namespace engine {
 
@@ -124,6 +125,7 @@ SettingsStore::Opening SettingsStore::OpenFile(const std::filesystem::path& file
     Close();
     // The settings keep a copy of the device id, the player's one credential.
     MakeOwnerOnly(file);
+    PrepareSqliteMemory();
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         LogError("Settings: cannot open " + Quote(file) + ": " +

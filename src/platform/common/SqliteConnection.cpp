@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "engine/storage/OwnerOnly.h"
+#include "engine/storage/SqliteMemory.h"
 
 namespace platform {
 
@@ -10,6 +11,7 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, std::chron
                                    Synchronous synchronous)
     : file_(file) {
     engine::MakeOwnerOnly(file);
+    engine::PrepareSqliteMemory();
     const int opened = sqlite3_open_v2(
         file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (opened != SQLITE_OK) {
