@@ -1,6 +1,10 @@
 #pragma once
 
+#include <filesystem>
+#include <future>
 #include <string>
+
+#include "engine/audio/ChunkDecoder.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
@@ -10,11 +14,16 @@ namespace engine {
 // A sound shared by every source that plays it: either decoded in full (a chunk, for effects that
 // overlap) or streamed from its file while it plays (music, decoded a buffer at a time). A clip whose
 // file was missing or broken has neither: playing it is silent and does nothing else, so the game goes on
-// without the sound.
+// without the sound. A chunk may still be decoding elsewhere: the clip waits for it the first time it is
+// asked about its sound, on the thread that asks (the game's), so it answers as if it had been decoded up
+// front.
 class AudioClip {
 public:
     // Takes ownership of `chunk` (may be null for a silent clip).
     AudioClip(std::string name, Mix_Chunk* chunk, float lengthSeconds);
+    // Takes ownership of the chunk `decoding` gives; one that failed is logged, naming `file`, when it is
+    // waited for, and leaves the clip silent.
+    AudioClip(std::string name, std::future<DecodedChunk> decoding, std::filesystem::path file);
     // Takes ownership of `stream` (may be null for a silent clip).
     AudioClip(std::string name, Mix_Music* stream, float lengthSeconds);
     AudioClip(const AudioClip&) = delete;
@@ -24,16 +33,30 @@ public:
     ~AudioClip();
 
     const std::string& name() const { return name_; }
-    Mix_Chunk* chunk() const { return chunk_; }
+    Mix_Chunk* chunk() const {
+        Settle();
+        return chunk_;
+    }
     Mix_Music* stream() const { return stream_; }
-    float length() const { return length_; }
-    bool IsSilent() const { return chunk_ == nullptr && stream_ == nullptr; }
+    float length() const {
+        Settle();
+        return length_;
+    }
+    bool IsSilent() const { return chunk() == nullptr && stream_ == nullptr; }
 
 private:
+    // Takes the decoded chunk once it is there.
+    void Settle() const {
+        if (decoding_.valid()) TakeDecoded();
+    }
+    void TakeDecoded() const;
+
     std::string name_;
-    Mix_Chunk* chunk_ = nullptr;
+    mutable std::future<DecodedChunk> decoding_;
+    std::filesystem::path file_;
+    mutable Mix_Chunk* chunk_ = nullptr;
     Mix_Music* stream_ = nullptr;
-    float length_;
+    mutable float length_;
 };
 
 }  // namespace engine

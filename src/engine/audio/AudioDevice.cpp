@@ -42,16 +42,6 @@ int MixerVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
-float LengthSeconds(const Mix_Chunk& chunk) {
-    int frequency = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    if (!Mix_QuerySpec(&frequency, &format, &channels) || frequency <= 0 || channels <= 0) return 0.0f;
-    const int frameBytes = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
-    return frameBytes > 0 ? static_cast<float>(chunk.alen) / static_cast<float>(frameBytes * frequency)
-                          : 0.0f;
-}
-
 }  // namespace
 
 AudioDevice::AudioDevice(const EngineOptions& options) {
@@ -85,6 +75,8 @@ AudioDevice::AudioDevice(const EngineOptions& options) {
 }
 
 AudioDevice::~AudioDevice() {
+    // The mixer stays open until every chunk asked for is decoded.
+    decoder_.Finish();
     clips_.clear();
     streams_.clear();
     if (open_) Mix_CloseAudio();
@@ -106,20 +98,9 @@ std::shared_ptr<AudioClip> AudioDevice::LoadClip(const std::string& name) {
     if (auto found = clips_.find(name); found != clips_.end()) return found->second;
 
     const std::filesystem::path file = SoundFile(name);
-    Mix_Chunk* chunk = nullptr;
-    if (!file.empty() && open_) {
-        std::string error;
-        if (file.extension() == ".wav") {
-            chunk = LoadWaveChunk(file, error);
-        } else {
-            chunk = Mix_LoadWAV(file.c_str());
-            if (!chunk) error = Mix_GetError();
-        }
-        if (!chunk)
-            LogError("Audio: cannot decode " + file.string() + " (" + error + "); '" + name +
-                     "' stays silent");
-    }
-    auto clip = std::make_shared<AudioClip>(name, chunk, chunk ? LengthSeconds(*chunk) : 0.0f);
+    auto clip = file.empty() || !open_
+                    ? std::make_shared<AudioClip>(name, static_cast<Mix_Chunk*>(nullptr), 0.0f)
+                    : std::make_shared<AudioClip>(name, decoder_.Decode(file), file);
     clips_.emplace(name, clip);
     return clip;
 }
@@ -154,7 +135,7 @@ std::shared_ptr<AudioClip> AudioDevice::ClipFromSamples(const std::string& name,
     Mix_Chunk* chunk = nullptr;
     if (open_ && Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_S16SYS)
         chunk = ChunkFromMixerSamples(samples.data(), samples.size() * sizeof(std::int16_t));
-    return std::make_shared<AudioClip>(name, chunk, chunk ? LengthSeconds(*chunk) : 0.0f);
+    return std::make_shared<AudioClip>(name, chunk, chunk ? ChunkSeconds(*chunk) : 0.0f);
 }
 
 int AudioDevice::AcquireChannel() {

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/audio/ChunkDecoder.h"
+
 namespace engine {
 
 struct EngineOptions;
@@ -19,10 +21,11 @@ class AudioClip;
 // still works and plays nothing.
 //
 // Clips load from <assets>/sounds/<name>.wav or .ogg and are cached by name; a missing or broken file is
-// logged once and gives a silent clip of that name. LoadClip decodes the whole sound up front; LoadStream
-// keeps the file open and decodes it while it plays, for music, so a long loop costs neither start-up
-// time nor memory. The mixer has one stream: a streamed clip played on any channel takes it over, and the
-// clip it replaces stops.
+// logged once and gives a silent clip of that name. LoadClip decodes the whole sound, on the decoder's
+// thread, and the clip waits for it when it is first played or asked about; LoadStream keeps the file
+// open and decodes it while it plays, for music, so a long loop costs neither start-up time nor memory.
+// The mixer has one stream: a streamed clip played on any channel takes it over, and the clip it
+// replaces stops.
 class AudioDevice {
 public:
     static constexpr int kSourceChannels = 8;
@@ -74,6 +77,7 @@ private:
     std::filesystem::path soundsDir_;
     bool audioSubsystem_ = false;
     bool open_ = false;
+    ChunkDecoder decoder_;
     std::unordered_map<std::string, std::shared_ptr<AudioClip>> clips_;
     std::unordered_map<std::string, std::shared_ptr<AudioClip>> streams_;
 };

@@ -110,6 +110,16 @@ Mix_Chunk* LoadWaveChunk(const std::filesystem::path& file, std::string& error) 
     return chunk;
 }
 
+float ChunkSeconds(const Mix_Chunk& chunk) {
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (!Mix_QuerySpec(&frequency, &format, &channels) || frequency <= 0 || channels <= 0) return 0.0f;
+    const int frameBytes = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+    return frameBytes > 0 ? static_cast<float>(chunk.alen) / static_cast<float>(frameBytes * frequency)
+                          : 0.0f;
+}
+
 Mix_Chunk* ChunkFromMixerSamples(const void* bytes, std::size_t length) {
     if (length == 0) return nullptr;
     auto* copy = static_cast<Uint8*>(SDL_malloc(length));

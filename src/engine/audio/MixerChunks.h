@@ -17,6 +17,9 @@ namespace engine {
 // the file is not a WAV SDL can read, or it holds no samples).
 Mix_Chunk* LoadWaveChunk(const std::filesystem::path& file, std::string& error);
 
+// How long `chunk` plays on the open mixer, or 0 while it is closed.
+float ChunkSeconds(const Mix_Chunk& chunk);
+
 // A chunk owning a copy of `bytes` samples already in the mixer's format, or null when there are none or
 // memory ran out.
 Mix_Chunk* ChunkFromMixerSamples(const void* bytes, std::size_t length);
