@@ -1,5 +1,6 @@
 #include "engine/audio/ChunkDecoder.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <utility>
@@ -53,12 +54,15 @@ void ChunkDecoder::Run() {
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return finishing_ || !waiting_.empty(); });
-            if (waiting_.empty()) return;
+            if (waiting_.empty()) break;
             task = std::move(waiting_.front());
             waiting_.pop_front();
         }
         task();
     }
+    // SDL keeps an error text per thread that sets one (a file that would not decode); a thread SDL did
+    // not start must hand it back itself.
+    SDL_TLSCleanup();
 }
 
 }  // namespace engine
