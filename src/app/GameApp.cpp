@@ -21,6 +21,7 @@
 #include "app/ScriptedInput.h"
 #include "app/Services.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FramePacer.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/storage/SettingsStore.h"
@@ -117,7 +118,7 @@ int RunGame(const CommandLine& options, Ending ending) {
     if (options.autoplay > 0) bot = std::make_unique<AutoplayBot>(options.autoplay, options.seed, std::cout);
 
     const auto started = std::chrono::steady_clock::now();
-    auto lastFrame = started;
+    engine::FramePacer pacer;
     long long frame = 0;
     bool drewLast = false;
     while (!engine.QuitRequested()) {
@@ -131,12 +132,7 @@ int RunGame(const CommandLine& options, Ending ending) {
         const bool lastByCount = options.frames > 0 && frame >= options.frames;
         drewLast = !options.headless || !shots.empty() || (lastByCount && !options.screenshotFile.empty());
 
-        float seconds = kVirtualFrame;
-        if (!options.headless) {
-            const auto now = std::chrono::steady_clock::now();
-            seconds = std::chrono::duration<float>(now - lastFrame).count();
-            lastFrame = now;
-        }
+        const float seconds = options.headless ? kVirtualFrame : pacer.BeginFrame();
         engine.Frame(seconds, drewLast);
         for (const auto& shot : shots)
             if (!Save(engine, shot)) return finish(1);
@@ -145,13 +141,7 @@ int RunGame(const CommandLine& options, Ending ending) {
             if (bot->Done()) break;
         }
         if (lastByCount) break;
-        if (!options.headless && engine.time.targetFrameRate > 0) {
-            const auto budget = std::chrono::duration<double>(1.0 / engine.time.targetFrameRate);
-            const auto spent = std::chrono::steady_clock::now() - lastFrame;
-            if (spent < budget)
-                SDL_Delay(static_cast<Uint32>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(budget - spent).count()));
-        }
+        if (!options.headless) pacer.WaitForNextFrame(engine.time.targetFrameRate);
     }
     if (!options.screenshotFile.empty()) {
         if (!drewLast) engine.render().Render(engine);
