@@ -32,7 +32,7 @@ namespace {
 constexpr int kRows = 50;
 
 std::filesystem::path SeededFolder() {
-    const auto folder = std::filesystem::temp_directory_path() / "pillarhop-bench-leaderboard";
+    auto folder = std::filesystem::temp_directory_path() / "pillarhop-bench-leaderboard";
     const auto marker = folder / "complete";
     if (std::filesystem::exists(marker)) return folder;
     std::filesystem::remove_all(folder);

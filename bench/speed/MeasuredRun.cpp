@@ -33,6 +33,7 @@ double PeakMegabytes(pid_t pid) {
 
 MeasuredRun RunMeasured(const std::vector<std::string>& command) {
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
     argv.push_back(nullptr);
 
@@ -52,6 +53,7 @@ MeasuredRun RunMeasured(const std::vector<std::string>& command) {
     // The child stops once at its exec; from there it runs freely and stops again on its way out.
     if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
         throw std::runtime_error("cannot trace " + command[0]);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): ptrace takes the option bits in its pointer argument
     ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL));
     ptrace(PTRACE_CONT, pid, nullptr, nullptr);
     for (;;) {
@@ -66,6 +68,7 @@ MeasuredRun RunMeasured(const std::vector<std::string>& command) {
             continue;
         }
         // Any other stop is a signal meant for the child: hand it on.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): ptrace takes the signal number in its pointer argument
         ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(WSTOPSIG(status))));
     }
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <random>
 #include <stdexcept>
 #include <string_view>
@@ -100,7 +101,8 @@ void PlayerSeeder::WritePicture(const Player& player, const std::filesystem::pat
     SDL_LockSurface(surface);
     const float side = static_cast<float>(kPictureSide);
     for (int y = 0; y < kPictureSide; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                              std::ptrdiff_t{y} * surface->pitch);
         for (int x = 0; x < kPictureSide; ++x) {
             const float fx = static_cast<float>(x) / side;
             const float fy = static_cast<float>(y) / side;

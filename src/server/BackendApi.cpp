@@ -1,5 +1,7 @@
 #include "server/BackendApi.h"
 
+#include <utility>
+
 #include "server/BackendErrors.h"
 #include "server/Clock.h"
 
@@ -152,18 +154,18 @@ Json BackendApi::Board(const std::vector<LeaderboardCore::Row>& rows, const Json
 }
 
 void BackendApi::Client(httplib::Server& server, const std::string& method, Method body) {
-    server.Post("/Client/" + method,
-                http::Guarded(kStyle, [body](const httplib::Request& raw, httplib::Response& response) {
-                    http::Reply(response, 200, Ok(body(http::JsonBody(raw, kStyle), raw)));
-                }));
+    auto handle = [body = std::move(body)](const httplib::Request& raw, httplib::Response& response) {
+        http::Reply(response, 200, Ok(body(http::JsonBody(raw, kStyle), raw)));
+    };
+    server.Post("/Client/" + method, http::Guarded(kStyle, std::move(handle)));
 }
 
 void BackendApi::Operator(httplib::Server& server, const std::string& path, Method body) {
-    server.Post(path,
-                http::Guarded(kStyle, [this, body](const httplib::Request& raw, httplib::Response& response) {
-                    CheckOperator(raw);
-                    http::Reply(response, 200, Ok(body(http::JsonBody(raw, kStyle), raw)));
-                }));
+    auto handle = [this, body = std::move(body)](const httplib::Request& raw, httplib::Response& response) {
+        CheckOperator(raw);
+        http::Reply(response, 200, Ok(body(http::JsonBody(raw, kStyle), raw)));
+    };
+    server.Post(path, http::Guarded(kStyle, std::move(handle)));
 }
 
 void BackendApi::Register(httplib::Server& server) {

@@ -69,7 +69,7 @@ BackendCore::Player BackendCore::CreatePlayer(pqxx::transaction_base& tx, std::i
 }
 
 std::string BackendCore::OpenSession(pqxx::transaction_base& tx, std::int64_t player, std::int64_t nowUs) {
-    const std::string ticket = crypto::RandomToken();
+    std::string ticket = crypto::RandomToken();
     tx.exec_params("INSERT INTO sessions (ticket_hash, player, expires_us) VALUES ($1, $2, $3)",
                    crypto::Sha256Hex(ticket), player, nowUs + std::int64_t{sessionSeconds_} * 1000000);
     return ticket;

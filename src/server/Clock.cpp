@@ -50,7 +50,7 @@ bool ParseRfc3339(const std::string& text, std::int64_t& us) {
     } else if (at + 6 == text.size() && (text[at] == '+' || text[at] == '-') && text[at + 3] == ':') {
         int offsetHours = 0, offsetMinutes = 0;
         if (std::sscanf(text.c_str() + at + 1, "%2d:%2d", &offsetHours, &offsetMinutes) != 2) return false;
-        offset = (offsetHours * 60 + offsetMinutes) * 60;
+        offset = (std::int64_t{offsetHours} * 60 + offsetMinutes) * 60;
         if (text[at] == '-') offset = -offset;
     } else {
         return false;

@@ -44,6 +44,15 @@ double AsDouble(const Json& number) {
     return number.get<double>();
 }
 
+// Where a field sits, as the error messages name it: the dotted path from the document's top.
+std::string FieldPath(const std::string& where, const std::string& name) {
+    if (where.empty()) return name;
+    std::string path;
+    path.reserve(where.size() + 1 + name.size());
+    path.append(where).append(1, '.').append(name);
+    return path;
+}
+
 Json Normalize(const Json& value, const std::string& where, int depth, bool inArray);
 
 Json NormalizeMap(const Json& fields, const std::string& where, int depth) {
@@ -51,7 +60,7 @@ Json NormalizeMap(const Json& fields, const std::string& where, int depth) {
     Json out = Json::object();
     for (const auto& [name, value] : fields.items()) {
         if (name.empty()) throw Bad(where, "a field name is empty");
-        out[name] = Normalize(value, where.empty() ? name : where + "." + name, depth, false);
+        out[name] = Normalize(value, FieldPath(where, name), depth, false);
     }
     return out;
 }

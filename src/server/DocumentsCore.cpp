@@ -140,7 +140,7 @@ std::string DocumentsCore::OpenTransaction(pqxx::transaction_base& tx, const Doc
         "DELETE FROM document_transactions WHERE id IN"
         " (SELECT id FROM document_transactions WHERE expires_us < $1 LIMIT $2)",
         now, kExpiredTransactionsPerOpen);
-    const std::string id = crypto::Base64(crypto::RandomBytes(32));
+    std::string id = crypto::Base64(crypto::RandomBytes(32));
     tx.exec_params(
         "INSERT INTO document_transactions (id, project, owner, read_only, expires_us) VALUES ($1, $2, $3, "
         "$4, $5)",

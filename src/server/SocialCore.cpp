@@ -85,7 +85,7 @@ SocialCore::Account SocialCore::AccountNamed(pqxx::transaction_base& tx, const s
     const pqxx::result found = tx.exec_params(
         "SELECT id, password_salt, password_digest FROM social_accounts WHERE name = $1", name);
     if (!found.empty()) {
-        const Account account{found[0][0].as<std::string>(), name};
+        Account account{found[0][0].as<std::string>(), name};
         if (!password) return account;
         if (found[0][1].is_null()) {
             const std::string salt = crypto::RandomHex(16);
@@ -100,7 +100,7 @@ SocialCore::Account SocialCore::AccountNamed(pqxx::transaction_base& tx, const s
         }
         return account;
     }
-    const Account account{NewSocialId(), name};
+    Account account{NewSocialId(), name};
     if (password) {
         const std::string salt = crypto::RandomHex(16);
         tx.exec_params(

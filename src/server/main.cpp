@@ -29,8 +29,9 @@ int Run(int argc, char** argv) {
     });
     std::cout << "listening on " << config.BaseUrl() << std::endl;
     const bool served = app.Listen();
-    // Wakes the watcher when Listen ended on its own.
-    pthread_kill(watcher.native_handle(), SIGTERM);
+    // Wakes the watcher when Listen ended on its own. SIGTERM is blocked in every thread and the watcher
+    // takes it with sigwait, so it ends no thread.
+    pthread_kill(watcher.native_handle(), SIGTERM);  // NOLINT(bugprone-bad-signal-to-kill-thread): see above
     watcher.join();
     return served ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -102,7 +104,8 @@ TEST_F(AdminToolTest, ListsTheSocialAccountsWithoutTokensAndBefriendsThem) {
         annId = database.AccountNamed("Ann", 1).id;
         database.AccountNamed("Ben Two", 2);
         database.AccountNamed("Cy", 3);
-        database.AddToken(platform::Sha256Hex(token), {annId, 1000 * 3600, {"public_profile"}}, 0);
+        constexpr std::int64_t kHourMs = std::chrono::milliseconds(std::chrono::hours(1)).count();
+        database.AddToken(platform::Sha256Hex(token), {annId, kHourMs, {"public_profile"}}, 0);
     }
     const AdminRun friends = Admin(Dir() + "social befriend " + annId + " 'Ben Two'");
     ASSERT_EQ(friends.status, 0);
@@ -194,9 +197,9 @@ TEST_F(AdminToolTest, BadArgumentsExitWithStatusTwo) {
 // document, in board order.
 nlohmann::json SeededBoard(const std::string& dataDir) {
     nlohmann::json board = nlohmann::json::array();
-    const auto top = nlohmann::json::parse(
-        Admin("--data-dir '" + dataDir + "' backend leaderboard Trophies --top 100").out);
-    const auto players = nlohmann::json::parse(Admin("--data-dir '" + dataDir + "' backend players").out);
+    const std::string inData = "--data-dir '" + dataDir + "' ";
+    const auto top = nlohmann::json::parse(Admin(inData + "backend leaderboard Trophies --top 100").out);
+    const auto players = nlohmann::json::parse(Admin(inData + "backend players").out);
     for (const auto& row : top) {
         const std::string id = row["PlayFabId"];
         nlohmann::json entry = {{"name", row["DisplayName"]}};
@@ -205,10 +208,9 @@ nlohmann::json SeededBoard(const std::string& dataDir) {
                 entry["statistics"] = player["Statistics"];
                 entry["picture"] = std::filesystem::path(player["AvatarUrl"].get<std::string>()).filename();
             }
-        const auto document =
-            nlohmann::json::parse(Admin("--data-dir '" + dataDir + "' doc get PlayerId '" +
-                                        row["DisplayName"].get<std::string>() + "_" + id + "'")
-                                      .out);
+        std::string getDocument = inData + "doc get PlayerId '";
+        getDocument.append(row["DisplayName"].get<std::string>()).append("_").append(id).append("'");
+        const auto document = nlohmann::json::parse(Admin(getDocument).out);
         entry["coins"] = document["data"]["TotalCoin"];
         entry["time"] = document["data"]["Time"];
         entry["trophies"] = document["data"]["Trophies"];

@@ -165,11 +165,11 @@ TEST_P(SocialProviderContract, GraphRequestsWithoutAUserFail) {
 std::shared_ptr<SocialDialogs> AnsweringPlayer(Player player) {
     auto dialogs = std::make_shared<SocialDialogs>();
     dialogs->SetSignInDialog(
-        [player](const std::vector<std::string>&, SocialDialogs::SignInAnswered answered) {
+        [player](const std::vector<std::string>&, const SocialDialogs::SignInAnswered& answered) {
             answered({player == Player::Cancels, "Contract Player"});
             return true;
         });
-    dialogs->SetShareDialog([](const ShareLinkContent&, SocialDialogs::ShareAnswered answered) {
+    dialogs->SetShareDialog([](const ShareLinkContent&, const SocialDialogs::ShareAnswered& answered) {
         answered(true);
         return true;
     });

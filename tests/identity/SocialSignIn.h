@@ -28,7 +28,7 @@ struct SocialPlayer {
     void AttachTo(economy::testing::EconomyGame& game) {
         Services(game).socialDialogs->SetSignInDialog(
             [this](const std::vector<std::string>& asked_for,
-                   platform::social::SocialDialogs::SignInAnswered answer) {
+                   const platform::social::SocialDialogs::SignInAnswered& answer) {
                 ++asked;
                 permissions = asked_for;
                 answer({cancel, name});

@@ -229,7 +229,7 @@ TEST_F(SocialSignInTest, APlayerWithoutTheDeviceKeySignsInWithTheSocialToken) {
         platform::social::ShareLinkContent offered;
         SocialPlayer::Services(game).socialDialogs->SetShareDialog(
             [&](const platform::social::ShareLinkContent& content,
-                platform::social::SocialDialogs::ShareAnswered answer) {
+                const platform::social::SocialDialogs::ShareAnswered& answer) {
                 offered = content;
                 answer(true);
                 return true;

@@ -125,7 +125,7 @@ protected:
         std::filesystem::create_directories(folder);
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 200, 40, 40, 255));
-        const auto file = folder / (name + ".png");
+        auto file = folder / (name + ".png");
         EXPECT_EQ(IMG_SavePNG(surface, file.string().c_str()), 0);
         SDL_FreeSurface(surface);
         return file;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "contract/CallProbe.h"
 #include "contract/LocalServer.h"
@@ -109,7 +110,7 @@ class SocialServices : public ServiceFactoryTest {
 protected:
     SocialServices() : services(ServiceFactory(WithClock(Settings(), offset)).Build(queue)) {
         services.socialDialogs->SetSignInDialog(
-            [this](const std::vector<std::string>&, social::SocialDialogs::SignInAnswered answered) {
+            [this](const std::vector<std::string>&, const social::SocialDialogs::SignInAnswered& answered) {
                 answered({false, nextName});
                 return true;
             });
@@ -149,7 +150,7 @@ protected:
     }
     static ServiceSettings WithClock(ServiceSettings settings,
                                      std::shared_ptr<std::atomic<std::int64_t>> offset) {
-        settings.socialClock = [offset] {
+        settings.socialClock = [offset = std::move(offset)] {
             return std::chrono::system_clock::time_point(std::chrono::hours(500000)) +
                    std::chrono::milliseconds(offset->load());
         };

@@ -101,6 +101,7 @@ TEST_F(BackendServer, OneNewDeviceSignedInAtOnceThroughTwoServersMakesOnePlayer)
     constexpr int kClients = 8;
     std::vector<Reply> replies(kClients);
     std::vector<std::thread> clients;
+    clients.reserve(kClients);
     for (int i = 0; i < kClients; ++i) {
         clients.emplace_back([&, i] {
             replies[static_cast<std::size_t>(i)] =

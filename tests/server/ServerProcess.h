@@ -35,11 +35,13 @@ public:
         std::vector<std::string> args{binary};
         args.insert(args.end(), options.begin(), options.end());
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (auto& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
         std::vector<std::string> env(environment);
         for (char** variable = environ; *variable; ++variable) env.emplace_back(*variable);
         std::vector<char*> envp;
+        envp.reserve(env.size() + 1);
         for (auto& variable : env) envp.push_back(variable.data());
         envp.push_back(nullptr);
         const int spawned = posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv.data(), envp.data());

@@ -19,7 +19,9 @@ struct TestServers {
     std::string binary;
 };
 
-struct Reply {
+// The exception check follows json's noexcept default constructor into a throw that a null value never
+// reaches, so it takes the implicit constructor here for one that can throw.
+struct Reply {  // NOLINT(bugprone-exception-escape)
     int status = 0;
     nlohmann::json body;
     std::string raw;

@@ -36,7 +36,7 @@ bool ValidNode(const std::string& node) {
 }  // namespace
 
 std::variant<GraphRequest, GraphError> GraphRequest::Parse(const std::string& path) {
-    auto bad = [](std::string message) {
+    auto bad = [](const std::string& message) {
         return GraphError{GraphError::kInvalidParameter, "(#100) " + message};
     };
     if (path.empty() || path[0] != '/') return bad("a Graph path starts with '/': '" + path + "'");

@@ -147,7 +147,7 @@ void SocialDatabase::RemoveToken(const std::string& digest) {
 std::string SocialDatabase::AddPost(const std::string& accountId, const ShareLinkContent& content,
                                     std::int64_t nowMs) {
     // Post ids name their author first, as the network's do.
-    const std::string id = accountId + "_" + accounts::RandomHex(64);
+    std::string id = accountId + "_" + accounts::RandomHex(64);
     SqliteStatement insert(connection_,
                            "INSERT INTO posts (id, account, content_url, title, description, photo_url,"
                            " created_ms) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");

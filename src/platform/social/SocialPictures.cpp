@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -77,13 +78,13 @@ SurfacePtr Draw(const std::string& accountId) {
     const float shoulderY = side * 1.02f, shoulderRx = side * 0.36f, shoulderRy = side * 0.34f;
     auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
     for (int y = 0; y < surface->h; ++y) {
-        for (int x = 0; x < surface->w; ++x) {
+        std::uint8_t* pixel = pixels + std::ptrdiff_t{y} * surface->pitch;
+        for (int x = 0; x < surface->w; ++x, pixel += 4) {
             const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
             const float hx = (px - headX) / headRadius, hy = (py - headY) / headRadius;
             const float sx = (px - headX) / shoulderRx, sy = (py - shoulderY) / shoulderRy;
             const bool onFigure = hx * hx + hy * hy <= 1.0f || sx * sx + sy * sy <= 1.0f;
             const Rgb& colour = onFigure ? figure : background;
-            std::uint8_t* pixel = pixels + y * surface->pitch + x * 4;
             pixel[0] = colour.r;
             pixel[1] = colour.g;
             pixel[2] = colour.b;
@@ -108,7 +109,7 @@ void SaveWhole(SDL_Surface* surface, const std::filesystem::path& file) {
 }  // namespace
 
 std::filesystem::path SocialPictures::Original(const std::string& accountId) const {
-    const auto file = folder_ / ("social-" + accountId + ".png");
+    auto file = folder_ / ("social-" + accountId + ".png");
     if (!std::filesystem::exists(file)) SaveWhole(Draw(accountId).get(), file);
     return file;
 }
@@ -116,8 +117,8 @@ std::filesystem::path SocialPictures::Original(const std::string& accountId) con
 std::filesystem::path SocialPictures::Scaled(const std::string& accountId, int width, int height) const {
     if (width < 1 || height < 1 || width > kLargestSide || height > kLargestSide)
         throw std::invalid_argument("picture sizes run from 1 to " + std::to_string(kLargestSide));
-    const auto file = folder_ / ("social-" + accountId + "-" + std::to_string(width) + "x" +
-                                 std::to_string(height) + ".png");
+    auto file = folder_ /
+                ("social-" + accountId + "-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
     if (std::filesystem::exists(file)) return file;
     const auto original = Original(accountId);
     auto loaded = Owned(IMG_Load(original.string().c_str()));

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "engine/HeadlessEngine.h"
@@ -24,7 +25,7 @@ struct Chain {
 
 std::ostream& operator<<(std::ostream& out, const Chain& chain) { return out << chain.name; }
 
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 class TransformPoseTest : public testing::HeadlessEngine, public ::testing::WithParamInterface<Chain> {};
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -96,7 +97,7 @@ TEST_F(SpriteLibraryTest, APictureIsDecodedWhenFirstDrawn) {
         SCOPED_TRACE(bodyBroken ? "body broken after loading" : "whole file");
         const std::string name = bodyBroken ? "spoilt" : "green";
         const std::filesystem::path file = Folder().Sprites() / (name + ".png");
-        std::vector<std::uint8_t> rgba(32 * 32 * 4);
+        std::vector<std::uint8_t> rgba(std::size_t{32} * 32 * 4);
         for (std::size_t i = 0; i < rgba.size(); i += 4) {
             rgba[i + 1] = 255;
             rgba[i + 3] = 255;

@@ -60,7 +60,7 @@ const EmbeddedService kServices[] = {
      [](engine::MainThreadQueue& queue, const std::filesystem::path& dir) {
          auto dialogs = std::make_shared<social::SocialDialogs>();
          dialogs->SetSignInDialog(
-             [](const std::vector<std::string>&, social::SocialDialogs::SignInAnswered answered) {
+             [](const std::vector<std::string>&, const social::SocialDialogs::SignInAnswered& answered) {
                  answered({false, "Ann"});
                  return true;
              });

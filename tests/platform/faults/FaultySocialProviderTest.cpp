@@ -26,10 +26,11 @@ protected:
     }
     static std::shared_ptr<SocialDialogs> SignsInAsAnn() {
         auto dialogs = std::make_shared<SocialDialogs>();
-        dialogs->SetSignInDialog([](const std::vector<std::string>&, SocialDialogs::SignInAnswered answered) {
-            answered({false, "Ann"});
-            return true;
-        });
+        dialogs->SetSignInDialog(
+            [](const std::vector<std::string>&, const SocialDialogs::SignInAnswered& answered) {
+                answered({false, "Ann"});
+                return true;
+            });
         return dialogs;
     }
     template <class Result, class Start>

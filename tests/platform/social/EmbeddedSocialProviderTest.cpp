@@ -42,10 +42,11 @@ public:
                 answered(answer);
                 return true;
             });
-        dialogs->SetShareDialog([this](const ShareLinkContent&, SocialDialogs::ShareAnswered answered) {
-            answered(postShares);
-            return true;
-        });
+        dialogs->SetShareDialog(
+            [this](const ShareLinkContent&, const SocialDialogs::ShareAnswered& answered) {
+                answered(postShares);
+                return true;
+            });
         return dialogs;
     }
     void Answer(const SocialDialogs::SignInAnswer& answer) {
