@@ -14,10 +14,10 @@
 #include "economy/FirebaseData.h"
 #include "economy/PlayerDocument.h"
 #include "economy/PlayerSession.h"
+#include "engine/net/FileAddress.h"
 #include "platform/ServiceFactory.h"
 #include "platform/backend/BackendDatabase.h"
 #include "platform/backend/BackendServer.h"
-#include "platform/docdb/DocumentSeeder.h"
 #include "platform/docdb/DocumentStore.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
 
@@ -127,7 +127,7 @@ PlayerSeeder::Summary PlayerSeeder::Seed(int count) const {
         players.push_back(Make(index));
         const std::filesystem::path file = pictures / (players.back().deviceId + ".png");
         WritePicture(players.back(), file);
-        addresses.push_back(platform::docdb::DocumentSeeder::FileAddress(file));
+        addresses.push_back(engine::AddressOfFile(file));
     }
 
     platform::backend::BackendDatabase backend(dataDir_ / platform::backend::BackendServer::kFileName);

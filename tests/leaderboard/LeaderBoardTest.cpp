@@ -15,6 +15,7 @@
 #include "economy/PlayerSession.h"
 #include "economy/PrefKeys.h"
 #include "engine/HeadlessEngine.h"
+#include "engine/net/FileAddress.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/storage/SettingsStore.h"
@@ -25,7 +26,6 @@
 #include "platform/TempDir.h"
 #include "platform/backend/BackendDatabase.h"
 #include "platform/backend/BackendServer.h"
-#include "platform/docdb/DocumentSeeder.h"
 #include "platform/docdb/DocumentStore.h"
 #include "platform/docdb/EmbeddedDocumentDatabase.h"
 
@@ -136,8 +136,7 @@ protected:
             const Seeded& p = players[static_cast<std::size_t>(index)];
             return backend::BackendDatabase::ImportedPlayer{
                 p.name,
-                platform::docdb::DocumentSeeder::FileAddress(
-                    Picture("p" + std::to_string(index), p.pictureSide)),
+                engine::AddressOfFile(Picture("p" + std::to_string(index), p.pictureSide)),
                 "seeded-" + std::to_string(index),
                 {{"Trophies", p.trophies}, {"FastShot", p.fastShot}}};
         });

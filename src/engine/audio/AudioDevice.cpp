@@ -86,7 +86,7 @@ AudioDevice::~AudioDevice() {
 std::filesystem::path AudioDevice::SoundFile(const std::string& name) const {
     std::error_code error;
     for (const char* extension : {".wav", ".ogg"}) {
-        const std::filesystem::path candidate = soundsDir_ / (name + extension);
+        std::filesystem::path candidate = soundsDir_ / (name + extension);
         if (std::filesystem::is_regular_file(candidate, error)) return candidate;
     }
     LogError("Audio: no sound file " + (soundsDir_ / name).string() + ".wav or .ogg; '" + name +

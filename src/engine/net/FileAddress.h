@@ -22,6 +22,10 @@ struct FileAddress {
 };
 FileAddress ParseFileAddress(std::string_view url);
 
+// The file:// address of `file` made absolute with every link followed, each byte outside letters,
+// digits, "/-_.~" written as %XX, so the address reads back as the same file.
+std::string AddressOfFile(const std::filesystem::path& file);
+
 // Reads the whole regular file `path` into `bytes`; the reason when it cannot, or when it holds more than
 // `maxBytes`.
 std::string ReadFileBytes(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes);

@@ -5,7 +5,8 @@
 #include <iterator>
 #include <utility>
 
-#include "platform/ads/AdAddress.h"
+#include "engine/net/AddressReference.h"
+#include "engine/net/FileAddress.h"
 #include "platform/ads/VastReader.h"
 
 namespace platform::ads {
@@ -22,7 +23,7 @@ namespace {
 void AddResolved(const std::string& base, const std::vector<std::string>& addresses,
                  std::vector<std::string>& into) {
     for (const std::string& address : addresses)
-        if (std::string resolved = ResolveAddress(base, address); !resolved.empty())
+        if (std::string resolved = engine::ResolveReference(base, address); !resolved.empty())
             into.push_back(std::move(resolved));
 }
 
@@ -32,7 +33,7 @@ void AddTracking(const std::string& base, const VastAd& ad, AdCreative& into) {
     if (!ad.linear) return;
     AddResolved(base, ad.linear->tracking.clickTracking, into.clickTracking);
     for (const auto& [event, address] : ad.linear->tracking.events)
-        if (std::string resolved = ResolveAddress(base, address); !resolved.empty())
+        if (std::string resolved = engine::ResolveReference(base, address); !resolved.empty())
             into.events.emplace(event, std::move(resolved));
 }
 
@@ -79,7 +80,7 @@ void AdLoader::LoadFile(const std::filesystem::path& document, Callback onDone) 
         if (alive.expired()) return;
         auto chain = std::make_shared<Chain>();
         chain->onDone = std::move(onDone);
-        Take(std::move(chain), AddressOfFile(document), reply);
+        Take(std::move(chain), engine::AddressOfFile(document), reply);
     });
 }
 
@@ -134,7 +135,7 @@ void AdLoader::Use(std::shared_ptr<Chain> chain, const std::string& address, con
                  "VAST " + address + ": more than " + std::to_string(kMaxWrappers) + " wrappers");
             return;
         }
-        const std::string next = ResolveAddress(address, ad.adTagUri);
+        const std::string next = engine::ResolveReference(address, ad.adTagUri);
         if (next.empty()) {
             Fail(chain, VastErrorCode::WrapperError, "VAST " + address + ": bad VASTAdTagURI " + ad.adTagUri);
             return;
@@ -152,7 +153,7 @@ void AdLoader::Use(std::shared_ptr<Chain> chain, const std::string& address, con
         return;
     }
     const VastMediaFile* media = PickMedia(*ad.linear);
-    const std::string clip = media ? ResolveAddress(address, media->url) : std::string();
+    const std::string clip = media ? engine::ResolveReference(address, media->url) : std::string();
     if (clip.empty()) {
         Fail(chain, VastErrorCode::NoSupportedMedia, "VAST " + address + ": no MP4 clip to play");
         return;
@@ -165,8 +166,9 @@ void AdLoader::Use(std::shared_ptr<Chain> chain, const std::string& address, con
     creative.height = media->height;
     creative.durationSeconds = ad.linear->durationSeconds;
     creative.skipOffsetSeconds = ad.linear->skipOffsetSeconds;
-    creative.clickThrough =
-        ad.linear->clickThrough.empty() ? std::string() : ResolveAddress(address, ad.linear->clickThrough);
+    creative.clickThrough = ad.linear->clickThrough.empty()
+                                ? std::string()
+                                : engine::ResolveReference(address, ad.linear->clickThrough);
     media_.Fetch(clip, [this, alive = std::weak_ptr<bool>(alive_), chain](MediaCache::Result result) {
         if (alive.expired()) return;
         if (!result.file) {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/ads/AdAddress.h"
+#include "engine/net/FileAddress.h"
 #include "platform/ads/AdTracker.h"
 
 namespace platform::ads {
@@ -53,15 +53,20 @@ std::filesystem::path MediaCache::CachedFile(const std::string& address) const {
 }
 
 void MediaCache::Fetch(const std::string& address, Callback onDone) {
-    if (const auto file = FileOfAddress(address)) {
+    if (engine::IsFileAddress(address)) {
+        const engine::FileAddress parsed = engine::ParseFileAddress(address);
+        const std::filesystem::path file = parsed.path;
         std::error_code error;
-        if (!Under(options_.assetsDir, *file)) {
+        if (!parsed.error.empty()) {
+            onDone(Failure(VastErrorCode::FileNotFound,
+                           "clip address '" + address + "' cannot be read (" + parsed.error + ")"));
+        } else if (!Under(options_.assetsDir, file)) {
             onDone(
                 Failure(VastErrorCode::FileNotFound, "clip " + address + " is outside the game's own files"));
-        } else if (!std::filesystem::is_regular_file(*file, error)) {
+        } else if (!std::filesystem::is_regular_file(file, error)) {
             onDone(Failure(VastErrorCode::FileNotFound, "clip " + address + " is missing"));
         } else {
-            onDone({*file, VastErrorCode::Undefined, {}});
+            onDone({file, VastErrorCode::Undefined, {}});
         }
         return;
     }

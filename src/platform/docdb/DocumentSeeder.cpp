@@ -1,11 +1,11 @@
 #include "platform/docdb/DocumentSeeder.h"
 
-#include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/net/FileAddress.h"
 
 namespace platform::docdb {
 
@@ -81,25 +81,7 @@ void DocumentSeeder::ResolveAsset(DocValue& value, const std::filesystem::path& 
 }
 
 std::string DocumentSeeder::AssetAddress(const std::string& relativePath) const {
-    return FileAddress(std::filesystem::absolute(assetsDir_) / relativePath);
-}
-
-std::string DocumentSeeder::FileAddress(const std::filesystem::path& file) {
-    const std::string path =
-        std::filesystem::weakly_canonical(std::filesystem::absolute(file)).generic_string();
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string address = "file://";
-    for (unsigned char c : path) {
-        const bool safe = std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-        if (safe) {
-            address += static_cast<char>(c);
-        } else {
-            address += '%';
-            address += kHex[c >> 4];
-            address += kHex[c & 0xf];
-        }
-    }
-    return address;
+    return engine::AddressOfFile(assetsDir_ / relativePath);
 }
 
 }  // namespace platform::docdb

@@ -34,8 +34,6 @@ public:
 
     // file:// address of a file of the assets folder, with unsafe characters percent-encoded.
     std::string AssetAddress(const std::string& relativePath) const;
-    // file:// address of any file, made absolute, with unsafe characters percent-encoded.
-    static std::string FileAddress(const std::filesystem::path& file);
 
     static std::vector<std::filesystem::path> DefaultSeedFiles(const std::filesystem::path& assetsDir);
 

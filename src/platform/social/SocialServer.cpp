@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "engine/core/Log.h"
+#include "engine/net/FileAddress.h"
 #include "platform/accounts/RandomHex.h"
-#include "platform/ads/AdAddress.h"
 #include "platform/common/Sha256.h"
 #include "platform/common/Utf8Text.h"
 #include "platform/social/GraphRequest.h"
@@ -200,7 +200,7 @@ GraphResult SocialServer::Picture(const SocialDatabase::Account& account, int wi
         return result;
     }
     result.dictionary = {{"data",
-                          {{"url", ads::AddressOfFile(file)},
+                          {{"url", engine::AddressOfFile(file)},
                            {"width", width},
                            {"height", height},
                            {"is_silhouette", false}}}};
