@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 #include <string_view>
@@ -59,8 +60,9 @@ std::string PlayerSeeder::TimeText(std::int32_t milliseconds) {
     const int centis = milliseconds / 10;
     const int seconds = centis / 100;
     const int minutes = seconds / 60;
-    const auto two = [](int value) { return (value < 10 ? "0" : "") + std::to_string(value); };
-    return std::to_string(minutes) + ":" + two(seconds % 60) + "." + two(centis % 100);
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d.%02d", minutes, seconds % 60, centis % 100);
+    return text;
 }
 
 PlayerSeeder::Player PlayerSeeder::Make(int index) const {
