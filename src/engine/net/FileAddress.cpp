@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/net/PercentEncoding.h"
+
 namespace engine {
 
 namespace {
@@ -61,21 +63,9 @@ FileAddress ParseFileAddress(std::string_view url) {
 }
 
 std::string AddressOfFile(const std::filesystem::path& file) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const std::string path =
-        std::filesystem::weakly_canonical(std::filesystem::absolute(file)).generic_string();
-    std::string address = "file://";
-    for (const unsigned char c : path) {
-        const bool safe = std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-        if (safe) {
-            address += static_cast<char>(c);
-        } else {
-            address += '%';
-            address += kHex[c >> 4];
-            address += kHex[c & 0xf];
-        }
-    }
-    return address;
+    return "file://" +
+           PercentEncode(std::filesystem::weakly_canonical(std::filesystem::absolute(file)).generic_string(),
+                         "/");
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes) {

@@ -5,26 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/net/PercentEncoding.h"
+
 namespace platform::ads {
 
 namespace {
-
-// Percent-encodes everything but the unreserved characters.
-std::string Encode(const std::string& value) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const unsigned char c : value) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-            c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    return out;
-}
 
 // HH:MM:SS.mmm, as VAST writes times.
 std::string Playhead(double seconds) {
@@ -45,9 +30,9 @@ void ReplaceAll(std::string& text, const std::string& macro, const std::string& 
 std::string VastMacros::Fill(const std::string& address) const {
     std::vector<std::pair<std::string, std::string>> values;
     if (errorCode) values.emplace_back("[ERRORCODE]", std::to_string(static_cast<int>(*errorCode)));
-    if (adPlayhead) values.emplace_back("[ADPLAYHEAD]", Encode(Playhead(*adPlayhead)));
-    if (!cacheBusting.empty()) values.emplace_back("[CACHEBUSTING]", Encode(cacheBusting));
-    if (!timestamp.empty()) values.emplace_back("[TIMESTAMP]", Encode(timestamp));
+    if (adPlayhead) values.emplace_back("[ADPLAYHEAD]", engine::PercentEncode(Playhead(*adPlayhead)));
+    if (!cacheBusting.empty()) values.emplace_back("[CACHEBUSTING]", engine::PercentEncode(cacheBusting));
+    if (!timestamp.empty()) values.emplace_back("[TIMESTAMP]", engine::PercentEncode(timestamp));
     std::string filled = address;
     for (const auto& [macro, value] : values) ReplaceAll(filled, macro, value);
     return filled;
