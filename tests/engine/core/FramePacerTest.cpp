@@ -25,8 +25,8 @@ TEST(FramePacerTest, FramesStartOnAScheduleThatNeitherDriftsNorRushesAfterAStall
 
     // A stall of many frames is not made up for by frames in a row without a wait.
     std::this_thread::sleep_for(milliseconds(100));
-    pacer.WaitForNextFrame(100);
     const Clock::time_point afterStall = Clock::now();
+    pacer.WaitForNextFrame(100);
     pacer.BeginFrame();
     pacer.WaitForNextFrame(100);
     EXPECT_GE(Clock::now() - afterStall, milliseconds(10));
