@@ -12,8 +12,8 @@ using std::chrono::milliseconds;
 
 // Only lower bounds are checked: a busy machine may wake the pacer late, never early.
 TEST(FramePacerTest, FramesStartOnAScheduleThatNeitherDriftsNorRushesAfterAStall) {
-    FramePacer pacer;
     const Clock::time_point start = Clock::now();
+    FramePacer pacer;
     pacer.BeginFrame();
     for (int i = 0; i < 3; ++i) {
         // Work of a few milliseconds does not push the next frame back: each starts on its deadline.
