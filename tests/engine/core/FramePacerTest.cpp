@@ -11,12 +11,12 @@ using Clock = FramePacer::Clock;
 using std::chrono::milliseconds;
 
 // Only lower bounds are checked: a busy machine may wake the pacer late, never early.
-TEST(FramePacerTest, FramesStartOnAScheduleThatNeitherDriftsNorRushesAfterAStall) {
+TEST(FramePacerTest, FramesWaitForTheirDeadlinesAndDoNotRushAfterAStall) {
     const Clock::time_point start = Clock::now();
     FramePacer pacer;
     pacer.BeginFrame();
     for (int i = 0; i < 3; ++i) {
-        // Work of a few milliseconds does not push the next frame back: each starts on its deadline.
+        // However short the frame, the next one waits for its deadline.
         std::this_thread::sleep_for(milliseconds(4));
         pacer.WaitForNextFrame(100);
         pacer.BeginFrame();
