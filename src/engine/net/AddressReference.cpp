@@ -54,9 +54,8 @@ std::string WithoutDotSegments(std::string_view path) {
     while (!path.empty()) {
         if (path.starts_with("../")) {
             path.remove_prefix(3);
-        } else if (path.starts_with("./")) {
-            path.remove_prefix(2);
-        } else if (path.starts_with("/./")) {
+        } else if (path.starts_with("./") || path.starts_with("/./")) {
+            // "./x" goes to "x", "/./x" to "/x".
             path.remove_prefix(2);
         } else if (path == "/.") {
             path = "/";

@@ -191,7 +191,7 @@ void CurlHttpClient::Run() {
 
 std::filesystem::path CurlHttpClient::AllowedFile(const std::string& path) const {
     std::error_code error;
-    const auto file = std::filesystem::weakly_canonical(path, error);
+    auto file = std::filesystem::weakly_canonical(path, error);
     if (error) return {};
     if (options_.fileRoots.empty()) return file;
     const bool below =
