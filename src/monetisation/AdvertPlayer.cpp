@@ -60,6 +60,7 @@ bool AdvertPlayer::Play(std::shared_ptr<AdShowing> showing) {
     showing_ = std::move(showing);
     ++showingSerial_;
     LoadSound(clip);
+    stoppedStream_.reset();
     stream_ = std::make_shared<engine::VideoStream>(std::move(clip), false, &engine().mainThread);
     clock_ = 0.0;
     firstShown_ = false;
@@ -157,7 +158,8 @@ void AdvertPlayer::Fail(VastErrorCode code, const std::string& why) {
 void AdvertPlayer::Finish() {
     StopSound();
     showing_.reset();
-    stream_.reset();
+    if (stream_) stream_->Stop();
+    stoppedStream_ = std::move(stream_);
     if (video) video->sprite.reset();
     texture_.reset();
     engine().time.timeScale = savedTimeScale_;
