@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "app/GameEndWitness.h"
+#include "app/LandingPrediction.h"
 #include "app/PillarRoster.h"
 #include "app/PointerTaps.h"
 #include "engine/core/Engine.h"
@@ -35,31 +35,8 @@ constexpr long long kMenuWaitFrames = 30;
 constexpr long long kStartWaitFrames = 20;
 // The game-over card pops in over most of a second; the bot presses continue once it stands still.
 constexpr long long kContinueWaitFrames = 60;
-constexpr float kPieceHalfHeight = 0.4f;
 constexpr float kViewMargin = 0.8f;
-constexpr float kGravityScale = 3.0f;
-
-// Where the piece would come down on a pillar top at `topY` if it jumped now, following the same
-// integration as the physics step. Empty when the arc never gets above the top.
-std::optional<float> PredictLandingX(engine::Vec2 from, float mass, float topY, float gravity, float step) {
-    engine::Vec2 v{game::GameManager::kJumpForce.x / mass * step,
-                   game::GameManager::kJumpForce.y / mass * step};
-    engine::Vec2 p = from;
-    bool wasAbove = false;
-    for (int i = 0; i < 400; ++i) {
-        v.y += gravity * kGravityScale * step;
-        const engine::Vec2 next{p.x + v.x * step, p.y + v.y * step};
-        const float bottom = p.y - kPieceHalfHeight;
-        const float nextBottom = next.y - kPieceHalfHeight;
-        if (bottom >= topY) wasAbove = true;
-        if (wasAbove && v.y < 0.0f && nextBottom <= topY) {
-            const float t = (bottom - topY) / (bottom - nextBottom);
-            return p.x + (next.x - p.x) * t;
-        }
-        p = next;
-    }
-    return std::nullopt;
-}
+constexpr const char* kAdvertScreen = "AdvertScreen";
 
 engine::GameObject* NextPillar(const PillarRoster* roster, float playerX) {
     if (!roster) return nullptr;
@@ -96,7 +73,7 @@ bool AnswerPrompts(engine::Engine& engine) {
 // An advert covers the game: the bot closes it as soon as it offers its close control, as a person
 // would, and does nothing else meanwhile. True while an advert is on screen.
 bool CloseAdvert(engine::Engine& engine) {
-    if (!ScreenCentreOf(engine, "AdvertScreen")) return false;
+    if (!ScreenCentreOf(engine, kAdvertScreen)) return false;
     // A tap is released on the next frame: one tap, or the second would land on what the advert covered.
     const engine::GameObject* close = engine.scene().Find("AdCloseButton");
     const auto* button = close ? close->GetComponent<engine::Button>() : nullptr;
@@ -132,7 +109,7 @@ void AutoplayBot::BeforeFrame(engine::Engine& engine) {
     if (!player_) Bind();
     game::GameManager* manager = game::GameManager::Instance();
     if (witness_) witness_->seenThisFrame.clear();
-    if (CloseAdvert(engine)) return;
+    if (AdvertScreenUp(engine) && CloseAdvert(engine)) return;
     switch (manager->uIManager->gameState) {
         case game::GameState::MENU:
             // The start-up's loading screen covers the menu until the player's data is in, and the
@@ -158,6 +135,15 @@ void AutoplayBot::BeforeFrame(engine::Engine& engine) {
     }
 }
 
+bool AutoplayBot::AdvertScreenUp(engine::Engine& engine) {
+    const engine::Scene& scene = engine.scene();
+    if (advertScreenVersion_ != scene.ObjectsVersion()) {
+        advertScreenUp_ = scene.Find(kAdvertScreen) != nullptr;
+        advertScreenVersion_ = scene.ObjectsVersion();
+    }
+    return advertScreenUp_;
+}
+
 void AutoplayBot::GameOverFrame(engine::Engine& engine) {
     if (!continuing_ || pressedContinue_ || ++gameOverFrames_ < kContinueWaitFrames) return;
     pressedContinue_ = TapObject(engine, "ContinueButton");
@@ -181,8 +167,8 @@ void AutoplayBot::PlayFrame(engine::Engine& engine) {
     const bool leavingView = at.y > view.y + view.height - kViewMargin || at.y < view.y + kViewMargin;
     engine::GameObject* next = NextPillar(roster_, at.x);
     if (!next) return;
-    const auto landing = PredictLandingX(at.xy(), manager.playerBody->mass(), next->transform.Position().y,
-                                         engine.physics().Gravity().y, engine.time.fixedDeltaTime);
+    const auto landing = landing_.LandingX({at.xy(), manager.playerBody->mass(), next->transform.Position().y,
+                                            engine.physics().Gravity().y, engine.time.fixedDeltaTime});
     if (!landing) {
         if (leavingView) TapScreen(engine, tapPoint);
         return;

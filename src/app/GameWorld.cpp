@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "app/SceneParts.h"
@@ -39,13 +40,23 @@ class BackgroundFit : public engine::Cloneable<BackgroundFit, engine::Behaviour>
 public:
     void LateUpdate() override {
         auto* camera = engine().mainCamera;
-        auto* sprite = gameObject().GetComponent<engine::SpriteRenderer>();
+        // Looked up again only once components came or went: this runs every frame.
+        const std::uint64_t structure = gameObject().scene().StructureVersion();
+        if (lookedUpAt_ != structure) {
+            renderer_ = gameObject().GetComponent<engine::SpriteRenderer>();
+            lookedUpAt_ = structure;
+        }
+        const engine::SpriteRenderer* sprite = renderer_;
         if (!camera || !sprite || !sprite->sprite) return;
         const engine::Rect view = camera->ViewRect();
         const engine::Vec2 size = sprite->sprite->WorldSize();
         const float scale = std::max(view.width / size.x, view.height / size.y);
         transform().localScale = {scale, scale, 1.0f};
     }
+
+private:
+    std::uint64_t lookedUpAt_ = 0;
+    const engine::SpriteRenderer* renderer_ = nullptr;
 };
 
 engine::GameObject& BuildCamera(engine::Engine& engine, const Controllers& controllers) {

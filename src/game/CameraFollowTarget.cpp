@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/GameManager.h"
@@ -22,12 +23,20 @@ void CameraFollowTarget::LateUpdate() {
 }
 
 // Exactly as high as the flying piece needs, so no frame of a fast rise can outrun the view.
-float CameraFollowTarget::FlightHeight() const {
+float CameraFollowTarget::FlightHeight() {
     const GameManager* manager = GameManager::Instance();
-    // Most frames the piece stands: the components are looked up only for a flight.
+    // Most frames the piece stands: the components are looked up only for a flight, and again only once
+    // components came or went or the target changed.
     if (!manager || !manager->inAir) return floorY;
-    const auto* camera = gameObject().GetComponent<engine::Camera>();
-    const auto* body = TargetXFollow->GetComponent<engine::SpriteRenderer>();
+    const std::uint64_t structure = gameObject().scene().StructureVersion();
+    if (lookedUpAt_ != structure || lookedUpFor_ != TargetXFollow) {
+        camera_ = gameObject().GetComponent<engine::Camera>();
+        body_ = TargetXFollow->GetComponent<engine::SpriteRenderer>();
+        lookedUpAt_ = structure;
+        lookedUpFor_ = TargetXFollow;
+    }
+    const engine::Camera* camera = camera_;
+    const engine::SpriteRenderer* body = body_;
     if (!camera || !body) return floorY;
     const engine::Rect bounds = body->WorldBounds();
     return std::max(floorY, bounds.y + bounds.height + headroom - camera->orthographicSize);

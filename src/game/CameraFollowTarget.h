@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/Math.h"
 
 namespace engine {
+class Camera;
 class GameObject;
-}
+class SpriteRenderer;
+}  // namespace engine
 
 namespace game {
 
@@ -29,7 +33,13 @@ public:
     void LateUpdate() override;
 
 private:
-    float FlightHeight() const;
+    float FlightHeight();
+
+    // What FlightHeight found, for the scene's structure and the target it was found for.
+    std::uint64_t lookedUpAt_ = 0;
+    const engine::GameObject* lookedUpFor_ = nullptr;
+    const engine::Camera* camera_ = nullptr;
+    const engine::SpriteRenderer* body_ = nullptr;
 };
 
 }  // namespace game

@@ -60,6 +60,7 @@ bool AdvertPlayer::Play(std::shared_ptr<AdShowing> showing) {
     showing_ = std::move(showing);
     ++showingSerial_;
     LoadSound(clip);
+    stoppedStream_.reset();
     stream_ = std::make_shared<engine::VideoStream>(std::move(clip), false, &engine().mainThread);
     clock_ = 0.0;
     firstShown_ = false;
@@ -86,7 +87,11 @@ void AdvertPlayer::Update() {
     if (!texture_ || !video->sprite) {
         const auto size = stream_->Size();
         if (!size) return;
-        texture_ = engine().render().CreateStreamingSprite("advert", size->first, size->second);
+        // The last advert's texture is filled afresh before it shows, so one of the same size is used
+        // again: making one costs the frame of the first picture a good part of a millisecond.
+        const bool fits = texture_ && !texture_->fallback && texture_->rect.width == size->first &&
+                          texture_->rect.height == size->second;
+        if (!fits) texture_ = engine().render().CreateStreamingSprite("advert", size->first, size->second);
         if (!texture_) {
             Fail(VastErrorCode::MediaUnplayable, "cannot make a texture for the advert");
             return;
@@ -157,9 +162,9 @@ void AdvertPlayer::Fail(VastErrorCode code, const std::string& why) {
 void AdvertPlayer::Finish() {
     StopSound();
     showing_.reset();
-    stream_.reset();
+    if (stream_) stream_->Stop();
+    stoppedStream_ = std::move(stream_);
     if (video) video->sprite.reset();
-    texture_.reset();
     engine().time.timeScale = savedTimeScale_;
     if (pausedMusic_ && music) music->UnPause();
     pausedMusic_ = false;

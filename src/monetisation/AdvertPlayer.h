@@ -78,6 +78,10 @@ private:
 
     std::shared_ptr<platform::ads::AdShowing> showing_;
     std::shared_ptr<engine::VideoStream> stream_;
+    // The last advert's stream, stopped and winding down on its own thread; let go when the next advert
+    // starts, when that thread has long ended, so no frame waits for it.
+    std::shared_ptr<engine::VideoStream> stoppedStream_;
+    // Kept when an advert ends, for the next one of the same size.
     std::shared_ptr<engine::Sprite> texture_;
     double clock_ = 0.0;
     bool firstShown_ = false;

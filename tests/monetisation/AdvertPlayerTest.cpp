@@ -109,6 +109,25 @@ TEST_F(AdvertPlayerTest, AnInterstitialMayBeClosedFromItsSkipOffset) {
     EXPECT_EQ(results.heard, std::vector<std::string>{"interstitial closed"});
 }
 
+// The closed advert's clip winds down on its own; the next advert shows its own pictures from the start.
+TEST_F(AdvertPlayerTest, TheNextAdvertPlaysItsOwnClipAfterOneWasClosed) {
+    network->ShowInterstitial("DefaultInterstitial");
+    RunSeconds(2.5);
+    player->Close();
+    ASSERT_FALSE(player->Playing());
+    EXPECT_FALSE(player->video->sprite);
+    RunFrames(2);
+    ASSERT_TRUE(network->IsRewardedVideoAvailable());
+    network->ShowRewardedVideo("Coins");
+    RunFrames(2);
+    ASSERT_TRUE(player->video->sprite) << "the second clip's pictures show";
+    EXPECT_EQ(player->video->sprite->rect.width, 360);
+    EXPECT_TRUE(player->SoundPlaying());
+    EXPECT_EQ(player->rewardLabel->text, "Reward in 8");
+    RunSeconds(1.0);
+    EXPECT_NEAR(player->Position(), 1.0 + 1.0 / 60.0, 0.02);
+}
+
 TEST_F(AdvertPlayerTest, ATapOnTheVideoOpensTheClickThroughAndPausesTheClip) {
     network->ShowRewardedVideo("Coins");
     RunSeconds(2.0);

@@ -138,8 +138,11 @@ ObjectRef::ObjectRef(GameObject* object)
 
 GameObject* ObjectRef::Get() const {
     if (!scene_) return nullptr;
-    GameObject* object = scene_->FindById(id_);
-    return object && !object->IsDestroyed() ? object : nullptr;
+    if (foundAt_ != scene_->StructureVersion()) {
+        found_ = scene_->FindById(id_);
+        foundAt_ = scene_->StructureVersion();
+    }
+    return found_ && !found_->IsDestroyed() ? found_ : nullptr;
 }
 
 }  // namespace engine

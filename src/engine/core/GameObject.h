@@ -125,6 +125,11 @@ public:
 private:
     Scene* scene_ = nullptr;
     std::uint64_t id_ = 0;
+    // What the id found, for the scene's structure it was found in: objects are freed only with a change
+    // of the structure and ids are never given again, so an animation reading its targets every frame
+    // looks each up once.
+    mutable std::uint64_t foundAt_ = 0;
+    mutable GameObject* found_ = nullptr;
 };
 
 }  // namespace engine

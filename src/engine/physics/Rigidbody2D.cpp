@@ -55,6 +55,7 @@ void Rigidbody2D::OnAttach() {
     body_ = physics.World().CreateBody(&def);
     syncedPosition_ = p;
     syncedRotation_ = transform().Rotation();
+    pullDue_ = true;
     RebuildFixtures();
     ApplyConstraints();
     physics.Register(*this);
@@ -125,6 +126,7 @@ void Rigidbody2D::ApplyConstraints() {
 
 void Rigidbody2D::SetBodyType(BodyType type) {
     bodyType_ = type;
+    pullDue_ = true;
     if (!body_) return;
     body_->SetType(ToBox2D(type));
     body_->SetBullet(type == BodyType::Dynamic);
@@ -185,12 +187,15 @@ void Rigidbody2D::PushTransform() {
     body_->SetAwake(true);  // a body put somewhere new must fall or collide from there
     syncedPosition_ = p;
     syncedRotation_ = r;
+    pullDue_ = true;
     // A moved body that is locked to a line must be locked to the new line.
     if (xLock_) ApplyConstraints();
 }
 
 void Rigidbody2D::PullTransform() {
     if (!body_ || !body_->IsEnabled()) return;
+    if (bodyType_ == BodyType::Static && !pullDue_) return;
+    pullDue_ = false;
     const b2Vec2 p = body_->GetPosition();
     Vec3 position = transform().Position();
     position.x = p.x;

@@ -70,6 +70,9 @@ private:
     Vec3 syncedPosition_{};
     float syncedRotation_ = 0.0f;
     Vec3 syncedScale_{};
+    // Box2D never moves a static body, so pulling one back to its object gives what the last pull gave,
+    // unless the body was made, placed or changed in type since: most pillars stand still most steps.
+    bool pullDue_ = true;
 };
 
 }  // namespace engine

@@ -16,12 +16,10 @@ Rect SpriteRenderer::LocalRect() const {
     return {-sprite->pivot.x * extent.x, -sprite->pivot.y * extent.y, extent.x, extent.y};
 }
 
-Affine2 SpriteRenderer::LocalToWorld() const {
-    const Transform& t = transform();
-    const Vec3 scale = t.LossyScale();
-    const Vec3 position = t.Position();
+Affine2 SpriteRenderer::LocalToWorld(const Transform::Pose& pose) const {
+    const Vec3 scale = pose.scale;
     // A mirrored sprite turns about its pivot, which is the object's origin.
-    return Affine2::Translate(position.xy()) * Affine2::Rotate(t.Rotation()) *
+    return Affine2::Translate(pose.position.xy()) * Affine2::Rotate(pose.rotation) *
            Affine2::Scale(flipX ? -scale.x : scale.x, scale.y);
 }
 
@@ -42,7 +40,7 @@ Rect SpriteRenderer::WorldBounds() const {
         const float bottom = std::min(y0, y1);
         return {left, bottom, std::max(x0, x1) - left, std::max(y0, y1) - bottom};
     }
-    const Affine2 m = LocalToWorld();
+    const Affine2 m = LocalToWorld(pose);
     const std::array<Vec2, 4> corners{m.Apply({local.x, local.y}), m.Apply({local.x + local.width, local.y}),
                                       m.Apply({local.x + local.width, local.y + local.height}),
                                       m.Apply({local.x, local.y + local.height})};
@@ -57,7 +55,7 @@ Rect SpriteRenderer::WorldBounds() const {
 
 void SpriteRenderer::Draw(RenderSystem& render, const Camera& camera) {
     if (!sprite || !sprite->texture) return;
-    const Affine2 toPixels = camera.WorldToPixels() * LocalToWorld();
+    const Affine2 toPixels = camera.WorldToPixels() * LocalToWorld(transform().WorldPose());
     Painter& painter = render.painter();
     if (drawMode == SpriteDrawMode::Sliced && !sprite->border.Empty())
         painter.DrawSliced(*sprite, toPixels, LocalRect(), 1.0f / sprite->pixelsPerUnit, color);

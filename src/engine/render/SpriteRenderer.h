@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/Transform.h"
 #include "engine/render/Affine2.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
@@ -27,7 +28,8 @@ public:
 private:
     // The sprite's rectangle around the pivot, in world units before the object's transform.
     Rect LocalRect() const;
-    Affine2 LocalToWorld() const;
+    // From the object's world pose, walked up the parents once by the caller.
+    Affine2 LocalToWorld(const Transform::Pose& pose) const;
 };
 
 }  // namespace engine

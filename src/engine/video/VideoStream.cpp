@@ -18,12 +18,16 @@ void VideoStream::FirstPictureSettled() {
 }
 
 VideoStream::~VideoStream() {
+    Stop();
+    thread_.join();
+}
+
+void VideoStream::Stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     room_.notify_all();
-    thread_.join();
 }
 
 std::optional<std::pair<int, int>> VideoStream::Size() const {
@@ -40,6 +44,7 @@ std::optional<VideoFrame> VideoStream::TakeDue(double time) {
     std::optional<VideoFrame> due;
     {
         std::lock_guard lock(mutex_);
+        if (stopping_) return due;
         while (!frames_.empty() && frames_.front().time <= time) {
             due = std::move(frames_.front());
             frames_.pop_front();
@@ -60,7 +65,13 @@ void VideoStream::Run(std::vector<std::uint8_t> clip, bool loop) {
             {
                 std::unique_lock lock(mutex_);
                 room_.wait(lock, [this] { return stopping_ || frames_.size() < kFramesAhead; });
-                if (stopping_) break;
+                if (stopping_) {
+                    // Freed here, on this thread, with the decoder when it goes out of scope.
+                    std::deque<VideoFrame> dropped;
+                    dropped.swap(frames_);
+                    lock.unlock();
+                    break;
+                }
             }
             VideoFrame frame;
             if (!decoder.Next(frame)) break;

@@ -18,6 +18,11 @@ namespace engine {
 // loop only copies a finished picture. Stops (and joins) when destroyed. With a main-thread queue, the
 // first picture (or the failure) is work that queue expects, so a headless run sees the clip start on
 // the same frame however long the decoding took.
+//
+// Stop() ends playback without waiting: the decoding thread lets go of its decoder and of the pictures
+// decoded ahead itself, so the frame that stops a clip does not pay for returning that memory (about a
+// millisecond for a few large pictures) nor wait for a picture being decoded. Destroying the stream
+// some frames later then only joins a thread that has ended.
 class VideoStream {
 public:
     static constexpr std::size_t kFramesAhead = 6;
@@ -33,6 +38,8 @@ public:
     std::optional<std::string> Error() const;
     // The newest frame due at `time`, dropping older ones; empty when none is due yet.
     std::optional<VideoFrame> TakeDue(double time);
+    // Asks the decoding thread to end and returns at once; no frame is due afterwards.
+    void Stop();
 
 private:
     void Run(std::vector<std::uint8_t> clip, bool loop);

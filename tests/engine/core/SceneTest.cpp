@@ -324,6 +324,31 @@ TEST_F(SceneTest, FindByNameFollowsEveryChangeOfTheObjects) {
     EXPECT_EQ(scene.Find("Target"), &copy) << "a copy made by Instantiate";
 }
 
+// A reference answers from what it found until the scene's objects are freed; it lets go of its object
+// as soon as it is marked for destruction, and a reference made before any of it still finds its own.
+TEST_F(SceneTest, AReferenceFollowsItsObjectUntilItIsDestroyed) {
+    Scene& scene = engine_.scene();
+    GameObject& kept = Create("Kept");
+    GameObject& doomed = Create("Doomed");
+    const ObjectRef toKept = &kept;
+    const ObjectRef toDoomed = &doomed;
+    const ObjectRef none;
+    EXPECT_EQ(toKept.Get(), &kept);
+    EXPECT_EQ(toDoomed.Get(), &doomed);
+    EXPECT_EQ(none.Get(), nullptr);
+    scene.Destroy(doomed);
+    EXPECT_EQ(toDoomed.Get(), nullptr) << "marked for destruction";
+    RunFrames(1);
+    EXPECT_EQ(toDoomed.Get(), nullptr) << "freed";
+    for (int i = 0; i < 4; ++i) Create("After");
+    EXPECT_EQ(toDoomed.Get(), nullptr) << "objects made since take new ids";
+    EXPECT_EQ(toKept.Get(), &kept);
+    const ObjectRef copy = toKept;
+    scene.Destroy(kept);
+    EXPECT_EQ(copy.Get(), nullptr);
+    EXPECT_EQ(toKept.Get(), nullptr);
+}
+
 TEST_F(SceneTest, ATapPressesNowAndReleasesNextFrame) {
     engine_.input.PushTap({10.0f, 20.0f});
     EXPECT_TRUE(engine_.input.GetMouseButtonDown(0));

@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <box2d/b2_body.h>
+
 #include "engine/HeadlessEngine.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Collision2D.h"
@@ -68,6 +70,25 @@ TEST_F(PhysicsWorldTest, FrozenXKeepsABodyOnItsLineWhenPushed) {
     EXPECT_NEAR(pillar.transform().Position().x, 1.0f, 1e-3f);
     EXPECT_GT(pillar.transform().Position().y, 1.0f);
     EXPECT_EQ(pillar.transform().Rotation(), 0.0f);
+}
+
+// A static body is put where its object was placed, and the object then reads what the body holds (an
+// angle comes back through radians, 30 degrees as a hair more), on that step and on the still steps after.
+TEST_F(PhysicsWorldTest, AStaticBodyPlacedByItsObjectIsReadBackFromTheBody) {
+    Rigidbody2D& pillar = Box("Pillar", {0.0f, 0.0f, 0.0f}, {1.0f, 4.0f}, BodyType::Static);
+    Step();
+    pillar.transform().localPosition = {2.5f, -1.25f, 0.0f};
+    pillar.transform().localRotation = 30.0f;
+    const float heldAngle = pillar.Body()->GetAngle();
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        Step();
+        ASSERT_NE(pillar.Body()->GetAngle(), heldAngle) << "the body was turned";
+        EXPECT_EQ(pillar.Body()->GetPosition().x, 2.5f);
+        EXPECT_EQ(pillar.transform().Position(), (Vec3{2.5f, -1.25f, 0.0f}));
+        EXPECT_EQ(pillar.transform().Rotation(), pillar.Body()->GetAngle() / kDegToRad);
+    }
+    EXPECT_NE(pillar.transform().Rotation(), 30.0f) << "30 degrees do not come back through radians exactly";
 }
 
 TEST_F(PhysicsWorldTest, NoStepRunsWhileTimeIsStopped) {
