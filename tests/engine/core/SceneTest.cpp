@@ -187,8 +187,9 @@ TEST_F(ScenePhaseTest, ASentCallReachesEachEnabledBehaviourInOrderAndSkipsOneRem
     GameObject& crowded = Create("Crowded");
     std::vector<std::string> expected;
     for (int i = 0; i < 11; ++i) {
-        Add(crowded, "r" + std::to_string(i) + ".");
-        expected.push_back("r" + std::to_string(i) + ".");
+        const std::string name = std::string("r").append(std::to_string(i)).append(".");
+        Add(crowded, name);
+        expected.push_back(name);
     }
     Add(crowded, "quiet.").SetEnabled(false);
     auto& removed = Add(crowded, "removed.");
