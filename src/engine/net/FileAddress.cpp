@@ -65,7 +65,7 @@ FileAddress ParseFileAddress(std::string_view url) {
 std::string AddressOfFile(const std::filesystem::path& file) {
     return "file://" +
            PercentEncode(std::filesystem::weakly_canonical(std::filesystem::absolute(file)).generic_string(),
-                         "/");
+                         "/.");
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes) {

@@ -9,7 +9,7 @@ std::string PercentEncode(std::string_view text, std::string_view alsoKept) {
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-                                (byte >= '0' && byte <= '9') || c == '-' || c == '_' || c == '.' || c == '~';
+                                (byte >= '0' && byte <= '9') || c == '-' || c == '_' || c == '~';
         if (unreserved || alsoKept.find(c) != std::string_view::npos) {
             out += c;
         } else {

@@ -30,9 +30,10 @@ void ReplaceAll(std::string& text, const std::string& macro, const std::string& 
 std::string VastMacros::Fill(const std::string& address) const {
     std::vector<std::pair<std::string, std::string>> values;
     if (errorCode) values.emplace_back("[ERRORCODE]", std::to_string(static_cast<int>(*errorCode)));
-    if (adPlayhead) values.emplace_back("[ADPLAYHEAD]", engine::PercentEncode(Playhead(*adPlayhead)));
-    if (!cacheBusting.empty()) values.emplace_back("[CACHEBUSTING]", engine::PercentEncode(cacheBusting));
-    if (!timestamp.empty()) values.emplace_back("[TIMESTAMP]", engine::PercentEncode(timestamp));
+    if (adPlayhead) values.emplace_back("[ADPLAYHEAD]", engine::PercentEncode(Playhead(*adPlayhead), "."));
+    if (!cacheBusting.empty())
+        values.emplace_back("[CACHEBUSTING]", engine::PercentEncode(cacheBusting, "."));
+    if (!timestamp.empty()) values.emplace_back("[TIMESTAMP]", engine::PercentEncode(timestamp, "."));
     std::string filled = address;
     for (const auto& [macro, value] : values) ReplaceAll(filled, macro, value);
     return filled;

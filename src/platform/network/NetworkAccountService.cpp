@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/net/PercentEncoding.h"
 #include "platform/network/UrlText.h"
 #include "platform/network/WireJson.h"
 
@@ -46,7 +47,7 @@ std::string NetworkAccountService::AccountsAddress(const std::string& verb) cons
     std::string address = base == kCloudAccounts
                               ? base + "/v1/accounts:" + verb
                               : base + "/identitytoolkit.googleapis.com/v1/accounts:" + verb;
-    if (!options_.apiKey.empty()) address += "?key=" + network::PercentEncode(options_.apiKey);
+    if (!options_.apiKey.empty()) address += "?key=" + engine::PercentEncode(options_.apiKey);
     return address;
 }
 
@@ -54,7 +55,7 @@ std::string NetworkAccountService::TokenAddress() const {
     const std::string base = network::TrimmedBase(options_.accountsUrl);
     std::string address =
         base == kCloudAccounts ? std::string(kCloudTokens) : base + "/securetoken.googleapis.com/v1/token";
-    if (!options_.apiKey.empty()) address += "?key=" + network::PercentEncode(options_.apiKey);
+    if (!options_.apiKey.empty()) address += "?key=" + engine::PercentEncode(options_.apiKey);
     return address;
 }
 

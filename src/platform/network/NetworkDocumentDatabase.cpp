@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 
+#include "engine/net/PercentEncoding.h"
 #include "platform/network/DocumentWire.h"
 #include "platform/network/UrlText.h"
 #include "platform/network/WireJson.h"
@@ -63,8 +64,8 @@ std::string NetworkDocumentDatabase::Url(const std::string& path) const { return
 
 std::string NetworkDocumentDatabase::DocumentUrl(const std::string& collection, const std::string& id) const {
     return Url(wire::DocumentsRoot(options_.projectId) + "/" +
-               network::PercentEncode(wire::WireId(collection)) + "/" +
-               network::PercentEncode(wire::WireId(id)));
+               engine::PercentEncode(wire::WireId(collection)) + "/" +
+               engine::PercentEncode(wire::WireId(id)));
 }
 
 std::string NetworkDocumentDatabase::Name(const std::string& collection, const std::string& id) const {
@@ -220,7 +221,7 @@ void NetworkDocumentDatabase::ListPage(std::string collection, std::string pageT
                                        FailureCallback onFailure) {
     engine::HttpRequest request;
     request.url =
-        Url(wire::DocumentsRoot(options_.projectId) + "/" + network::PercentEncode(wire::WireId(collection)) +
+        Url(wire::DocumentsRoot(options_.projectId) + "/" + engine::PercentEncode(wire::WireId(collection)) +
             "?" + network::FormEncode({{"pageSize", std::to_string(options_.pageSize)}}));
     if (!pageToken.empty()) request.url += "&" + network::FormEncode({{"pageToken", pageToken}});
     SendJson(

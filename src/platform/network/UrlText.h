@@ -7,10 +7,6 @@
 
 namespace platform::network {
 
-// Percent-encodes every byte but letters, digits, '-', '_' and '~', so the text stays one path segment
-// whatever it holds ('/', '?', '&', spaces, UTF-8, and dots, which could make "." or ".." segments).
-std::string PercentEncode(std::string_view text);
-
 // `name=value&...` with each part percent-encoded ('.' kept): a query string or a form body.
 std::string FormEncode(const std::vector<std::pair<std::string, std::string>>& fields);
 
