@@ -6,9 +6,9 @@
 
 namespace engine {
 
-// libcurl's functions, from the library loaded when the first request is sent or the first address is
-// taken apart. With the thirty libraries it brings (TLS, Kerberos, LDAP and more) it costs start-up
-// time and memory that a game reading nothing from the web before its first frame need not pay.
+// libcurl's functions, from the library loaded when the first request for the network is sent (file
+// addresses are read without it). With the thirty libraries it brings (TLS, Kerberos, LDAP and more) it
+// costs start-up time and memory that a game reading nothing from the web need not pay.
 struct CurlLibrary {
     decltype(&::curl_easy_init) easyInit = nullptr;
     decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
