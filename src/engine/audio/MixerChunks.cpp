@@ -38,26 +38,26 @@ Mix_Chunk* LoadWaveChunk(const std::filesystem::path& file, std::string& error) 
         error = "the mixer is closed";
         return nullptr;
     }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec source{};
     Uint8* wave = nullptr;
     Uint32 waveLength = 0;
-    if (!SDL_LoadWAV(file.c_str(), &spec, &wave, &waveLength)) {
+    if (!SDL_LoadWAV(file.c_str(), &source, &wave, &waveLength)) {
         error = SDL_GetError();
         return nullptr;
     }
     const std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> waveOwner(wave, &SDL_FreeWAV);
     const std::unique_ptr<SDL_AudioStream, decltype(&SDL_FreeAudioStream)> stream(
-        SDL_NewAudioStream(spec.format, spec.channels, static_cast<int>(spec.freq), format,
+        SDL_NewAudioStream(source.format, source.channels, static_cast<int>(source.freq), format,
                            static_cast<Uint8>(channels), rate),
         &SDL_FreeAudioStream);
-    const int sourceFrameBytes = spec.channels * static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8);
+    const int sourceFrameBytes = source.channels * static_cast<int>(SDL_AUDIO_BITSIZE(source.format) / 8);
     if (!stream || sourceFrameBytes <= 0) {
         error = stream ? "no sample frames" : SDL_GetError();
         return nullptr;
     }
     const int frameBytes = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
     const double sourceFrames = static_cast<double>(waveLength) / sourceFrameBytes;
-    const std::size_t length = static_cast<std::size_t>(std::lround(sourceFrames * rate / spec.freq)) *
+    const std::size_t length = static_cast<std::size_t>(std::lround(sourceFrames * rate / source.freq)) *
                                static_cast<std::size_t>(frameBytes);
     if (length == 0) {
         error = "no samples";
@@ -95,7 +95,7 @@ Mix_Chunk* LoadWaveChunk(const std::filesystem::path& file, std::string& error) 
     // The stream's resampler keeps the last stretch of its input back even when flushed: silence after
     // the sound pushes all of it through, and the samples past the sound's own length are left behind.
     const std::vector<Uint8> silence(static_cast<std::size_t>(kFlushFrames * sourceFrameBytes),
-                                     spec.format == AUDIO_U8 ? 0x80 : 0x00);
+                                     source.format == AUDIO_U8 ? 0x80 : 0x00);
     if (SDL_AudioStreamPut(stream.get(), silence.data(), static_cast<int>(silence.size())) != 0 ||
         SDL_AudioStreamFlush(stream.get()) != 0 || !collect()) {
         error = SDL_GetError();
