@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Math.h"
@@ -27,6 +28,19 @@ struct Affine2 {
     }
 
     Vec2 Apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+
+    // The upright rectangle that `r` covers once mapped (all of it, when the map turns it).
+    Rect Bounds(const Rect& r) const {
+        const Vec2 corners[] = {Apply({r.x, r.y}), Apply({r.x + r.width, r.y}),
+                                Apply({r.x + r.width, r.y + r.height}), Apply({r.x, r.y + r.height})};
+        Vec2 lo = corners[0];
+        Vec2 hi = corners[0];
+        for (const Vec2& p : corners) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
+        }
+        return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    }
 
     // (this * o) applies o first.
     friend Affine2 operator*(const Affine2& m, const Affine2& o) {

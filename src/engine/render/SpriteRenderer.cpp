@@ -1,7 +1,6 @@
 #include "engine/render/SpriteRenderer.h"
 
 #include <algorithm>
-#include <array>
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
@@ -40,17 +39,7 @@ Rect SpriteRenderer::WorldBounds() const {
         const float bottom = std::min(y0, y1);
         return {left, bottom, std::max(x0, x1) - left, std::max(y0, y1) - bottom};
     }
-    const Affine2 m = LocalToWorld(pose);
-    const std::array<Vec2, 4> corners{m.Apply({local.x, local.y}), m.Apply({local.x + local.width, local.y}),
-                                      m.Apply({local.x + local.width, local.y + local.height}),
-                                      m.Apply({local.x, local.y + local.height})};
-    Vec2 lo = corners[0];
-    Vec2 hi = corners[0];
-    for (const Vec2& c : corners) {
-        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
-        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
-    }
-    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    return LocalToWorld(pose).Bounds(local);
 }
 
 void SpriteRenderer::Draw(RenderSystem& render, const Camera& camera) {

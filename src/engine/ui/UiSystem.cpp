@@ -1,7 +1,6 @@
 #include "engine/ui/UiSystem.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -18,20 +17,6 @@
 namespace engine {
 
 namespace {
-
-// The screen rectangle (origin lower-left) that `rect` in a space covers once mapped by `toScreen`.
-Rect Bounds(const Affine2& toScreen, const Rect& r) {
-    const std::array<Vec2, 4> corners{toScreen.Apply({r.x, r.y}), toScreen.Apply({r.x + r.width, r.y}),
-                                      toScreen.Apply({r.x + r.width, r.y + r.height}),
-                                      toScreen.Apply({r.x, r.y + r.height})};
-    Vec2 lo = corners[0];
-    Vec2 hi = corners[0];
-    for (const Vec2& c : corners) {
-        lo = {std::min(lo.x, c.x), std::min(lo.y, c.y)};
-        hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
-    }
-    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
-}
 
 Rect Intersection(const Rect& a, const Rect& b) {
     const float x0 = std::max(a.x, b.x);
@@ -138,13 +123,13 @@ UiSystem::Frame UiSystem::FrameOf(const GameObject& object) const {
 
 Rect UiSystem::ScreenRect(const RectTransform& rect) const {
     const Frame frame = FrameOf(rect.gameObject());
-    return Bounds(frame.toScreen, frame.rect);
+    return frame.toScreen.Bounds(frame.rect);
 }
 
 UiSystem::Frame UiSystem::MaskedBy(const GameObject& object, const Frame& frame) {
     if (!object.GetComponent<RectMask>()) return frame;
     Frame inner = frame;
-    const Rect own = Bounds(frame.toScreen, frame.rect);
+    const Rect own = frame.toScreen.Bounds(frame.rect);
     inner.clip = frame.clipped ? Intersection(frame.clip, own) : own;
     inner.clipped = true;
     return inner;
