@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -35,6 +37,17 @@ Answer<T> Await(engine::MainThreadQueue& queue,
           [&answer](const ServiceError& error) { answer.error = error; });
     PumpUntil(queue, [&answer] { return answer.Done(); });
     return answer;
+}
+
+// The same for a call that answers through one callback alone (the social provider's): the reply, or a
+// default one after a failed expectation when none came.
+template <class Result, class Start>
+Result AwaitReply(engine::MainThreadQueue& queue, Start start) {
+    std::optional<Result> reply;
+    start([&reply](const Result& result) { reply = result; });
+    PumpUntil(queue, [&reply] { return reply.has_value(); });
+    EXPECT_TRUE(reply) << "no reply";
+    return reply.value_or(Result{});
 }
 
 }  // namespace platform::testing

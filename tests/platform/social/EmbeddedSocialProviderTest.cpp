@@ -83,11 +83,7 @@ protected:
 
     template <class Result, class Start>
     Result Reply(Start start) {
-        std::optional<Result> reply;
-        start([&reply](const Result& result) { reply = result; });
-        platform::testing::PumpUntil(queue, [&reply] { return reply.has_value(); });
-        EXPECT_TRUE(reply) << "no reply";
-        return reply.value_or(Result{});
+        return platform::testing::AwaitReply<Result>(queue, start);
     }
     LoginResult SignIn(const std::string& name) {
         player.answers.push_back({false, name});
