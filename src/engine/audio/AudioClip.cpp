@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/audio/MixerChunks.h"
+#include "engine/audio/MixerLibrary.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -12,8 +13,8 @@ namespace engine {
 AudioClip::AudioClip(std::string name, Mix_Chunk* chunk, float lengthSeconds)
     : name_(std::move(name)), chunk_(chunk), length_(lengthSeconds) {}
 
-AudioClip::AudioClip(std::string name, Mix_Music* stream, float lengthSeconds)
-    : name_(std::move(name)), stream_(stream), length_(lengthSeconds) {}
+AudioClip::AudioClip(std::string name, Streamed streamed)
+    : name_(std::move(name)), file_(std::move(streamed.file)), streamWaiting_(true), length_(0.0f) {}
 
 AudioClip::AudioClip(std::string name, std::future<DecodedChunk> decoding, std::filesystem::path file)
     : name_(std::move(name)), decoding_(std::move(decoding)), file_(std::move(file)), length_(0.0f) {}
@@ -29,10 +30,17 @@ void AudioClip::TakeDecoded() const {
     }
 }
 
+void AudioClip::SetStream(Mix_Music* stream, float lengthSeconds) {
+    stream_ = stream;
+    streamWaiting_ = false;
+    length_ = stream ? lengthSeconds : 0.0f;
+}
+
 AudioClip::~AudioClip() {
     Settle();
-    if (chunk_) Mix_FreeChunk(chunk_);
-    if (stream_) Mix_FreeMusic(stream_);
+    FreeChunk(chunk_);
+    // A stream was opened by the loaded mixer.
+    if (stream_) LoadedMixer()->freeMusic(stream_);
 }
 
 }  // namespace engine

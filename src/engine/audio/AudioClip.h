@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <string>
 
 #include "engine/audio/ChunkDecoder.h"
@@ -16,23 +17,32 @@ namespace engine {
 // file was missing or broken has neither: playing it is silent and does nothing else, so the game goes on
 // without the sound. A chunk may still be decoding elsewhere: the clip waits for it the first time it is
 // asked about its sound, on the thread that asks (the game's), so it answers as if it had been decoded up
-// front.
-class AudioClip {
+// front. A stream is opened by the device once the mixer is; until then it answers as a stream.
+class AudioClip : public std::enable_shared_from_this<AudioClip> {
 public:
+    // The file a stream is to be opened from.
+    struct Streamed {
+        std::filesystem::path file;
+    };
+
     // Takes ownership of `chunk` (may be null for a silent clip).
     AudioClip(std::string name, Mix_Chunk* chunk, float lengthSeconds);
     // Takes ownership of the chunk `decoding` gives; one that failed is logged, naming `file`, when it is
     // waited for, and leaves the clip silent.
     AudioClip(std::string name, std::future<DecodedChunk> decoding, std::filesystem::path file);
-    // Takes ownership of `stream` (may be null for a silent clip).
-    AudioClip(std::string name, Mix_Music* stream, float lengthSeconds);
+    // A stream of `streamed.file`, not yet opened.
+    AudioClip(std::string name, Streamed streamed);
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
     // Frees the samples or the stream through the mixer, which first halts whatever still plays them
     // (under the audio lock), so the mixing thread never reads freed memory.
     ~AudioClip();
 
+    // Takes ownership of the opened `stream`, or leaves the clip silent when it is null.
+    void SetStream(Mix_Music* stream, float lengthSeconds);
+
     const std::string& name() const { return name_; }
+    const std::filesystem::path& file() const { return file_; }
     Mix_Chunk* chunk() const {
         Settle();
         return chunk_;
@@ -42,7 +52,9 @@ public:
         Settle();
         return length_;
     }
-    bool IsSilent() const { return chunk() == nullptr && stream_ == nullptr; }
+    // Streamed from its file, whether or not it is open yet.
+    bool IsStream() const { return stream_ != nullptr || streamWaiting_; }
+    bool IsSilent() const { return !IsStream() && chunk() == nullptr; }
 
 private:
     // Takes the decoded chunk once it is there.
@@ -56,6 +68,7 @@ private:
     std::filesystem::path file_;
     mutable Mix_Chunk* chunk_ = nullptr;
     Mix_Music* stream_ = nullptr;
+    bool streamWaiting_ = false;
     mutable float length_;
 };
 

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/MixerChunks.h"
+#include "engine/audio/MixerLibrary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -21,7 +23,6 @@ constexpr int kChunkSize = 1024;
 // take short buffers, since no one hears the extra wake-ups.
 constexpr int kHeadlessChunkSize = 256;
 constexpr int kOneShotGroup = 1;
-constexpr int kFrequencies[] = {44100, 22050};
 
 constexpr int kTotalChannels = AudioDevice::kSourceChannels + AudioDevice::kOneShotChannels;
 // The voice number of the mixer's one stream, after the channels.
@@ -38,49 +39,78 @@ struct ChannelTable {
 };
 ChannelTable channelTable;
 
+// The start `voice` names among `waiting` (the device's starts held for the mixer), or their end.
+auto FindWaiting(auto& waiting, const AudioDevice::Voice& voice) {
+    return std::find_if(waiting.begin(), waiting.end(), [&voice](const auto& start) {
+        return start.voice.channel == voice.channel && start.voice.serial == voice.serial;
+    });
+}
+
 int MixerVolume(float volume) {
     return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
 }  // namespace
 
-AudioDevice::AudioDevice(const EngineOptions& options) {
+AudioDevice::AudioDevice(const EngineOptions& options) : headless_(options.headless) {
     const std::filesystem::path assets = options.assetsDir.empty() ? PILLARHOP_ASSETS_DIR : options.assetsDir;
     soundsDir_ = assets / "sounds";
-    if (options.headless) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        LogError(std::string("Audio: no sound device (") + SDL_GetError() + "); the game runs silent");
-        return;
-    }
-    audioSubsystem_ = true;
-
-    // A mixer already opened by another engine is shared: opening it with its own format only counts up.
-    const int chunkSize = options.headless ? kHeadlessChunkSize : kChunkSize;
-    int frequency = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    if (Mix_QuerySpec(&frequency, &format, &channels)) {
-        open_ = Mix_OpenAudio(frequency, format, channels, chunkSize) == 0;
-    } else {
-        for (const int f : kFrequencies)
-            if (!open_) open_ = Mix_OpenAudio(f, MIX_DEFAULT_FORMAT, 2, chunkSize) == 0;
-    }
-    if (!open_) {
-        LogError(std::string("Audio: cannot open the mixer (") + Mix_GetError() + "); the game runs silent");
-        return;
-    }
-    Mix_AllocateChannels(kTotalChannels);
-    Mix_ReserveChannels(kSourceChannels);
-    Mix_GroupChannels(kSourceChannels, kTotalChannels - 1, kOneShotGroup);
 }
 
 AudioDevice::~AudioDevice() {
     // The mixer stays open until every chunk asked for is decoded.
     decoder_.Finish();
+    waiting_.clear();
     clips_.clear();
     streams_.clear();
-    if (open_) Mix_CloseAudio();
+    if (mixerOpen_) mixer_->closeAudio();
     if (audioSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioDevice::Open() {
+    if (state_ != State::Waiting) return;
+    if (!OpenMixer()) {
+        state_ = State::Silent;
+        waiting_.clear();
+        for (auto& [name, stream] : streams_) stream->SetStream(nullptr, 0.0f);
+        return;
+    }
+    state_ = State::Open;
+    for (auto& [name, stream] : streams_) OpenStream(*stream);
+    for (const WaitingStart& start : std::exchange(waiting_, {})) {
+        const int channel = start.voice.channel == kStreamVoice ? -1 : start.voice.channel;
+        const Voice voice = Start(*start.clip, channel, start.loop, start.volume, start.voice.serial);
+        if (start.paused) Pause(voice);
+    }
+}
+
+bool AudioDevice::OpenMixer() {
+    std::string error;
+    mixer_ = Mixer(error);
+    if (!mixer_) {
+        LogError("Audio: no mixer (" + error + "); the game runs silent");
+        return false;
+    }
+    if (headless_) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        LogError(std::string("Audio: no sound device (") + SDL_GetError() + "); the game runs silent");
+        return false;
+    }
+    audioSubsystem_ = true;
+    // No change of format is allowed, SDL converts to the device's: sounds are converted for the mixer
+    // before it opens. A mixer already opened by another engine (in tests) is shared, and opening it again
+    // with the same format only counts up.
+    const int chunkSize = headless_ ? kHeadlessChunkSize : kChunkSize;
+    if (mixer_->openAudioDevice(kMixerFormat.rate, kMixerFormat.format, kMixerFormat.channels, chunkSize,
+                                nullptr, 0) != 0) {
+        LogError(std::string("Audio: cannot open the mixer (") + SDL_GetError() + "); the game runs silent");
+        return false;
+    }
+    mixerOpen_ = true;
+    mixer_->allocateChannels(kTotalChannels);
+    mixer_->reserveChannels(kSourceChannels);
+    mixer_->groupChannels(kSourceChannels, kTotalChannels - 1, kOneShotGroup);
+    return true;
 }
 
 std::filesystem::path AudioDevice::SoundFile(const std::string& name) const {
@@ -98,7 +128,9 @@ std::shared_ptr<AudioClip> AudioDevice::LoadClip(const std::string& name) {
     if (auto found = clips_.find(name); found != clips_.end()) return found->second;
 
     const std::filesystem::path file = SoundFile(name);
-    auto clip = file.empty() || !open_
+    // Other formats than WAV decode through the mixer's own decoders, which need it open.
+    if (!file.empty() && file.extension() != ".wav") Open();
+    auto clip = file.empty() || IsSilent()
                     ? std::make_shared<AudioClip>(name, static_cast<Mix_Chunk*>(nullptr), 0.0f)
                     : std::make_shared<AudioClip>(name, decoder_.Decode(file), file);
     clips_.emplace(name, clip);
@@ -109,37 +141,40 @@ std::shared_ptr<AudioClip> AudioDevice::LoadStream(const std::string& name) {
     if (auto found = streams_.find(name); found != streams_.end()) return found->second;
 
     const std::filesystem::path file = SoundFile(name);
-    Mix_Music* stream = nullptr;
-    if (!file.empty() && open_) {
-        stream = Mix_LoadMUS(file.c_str());
-        if (!stream)
-            LogError("Audio: cannot read " + file.string() + " (" + Mix_GetError() + "); '" + name +
-                     "' stays silent");
-    }
-    const double length = stream ? Mix_MusicDuration(stream) : 0.0;
-    auto clip = std::make_shared<AudioClip>(name, stream, static_cast<float>(std::max(length, 0.0)));
+    auto clip = file.empty() || IsSilent()
+                    ? std::make_shared<AudioClip>(name, static_cast<Mix_Chunk*>(nullptr), 0.0f)
+                    : std::make_shared<AudioClip>(name, AudioClip::Streamed{file});
+    if (IsOpen() && clip->IsStream()) OpenStream(*clip);
     streams_.emplace(name, clip);
     return clip;
 }
 
-bool AudioDevice::OutputFormat(int& rate, int& channels) const {
+void AudioDevice::OpenStream(AudioClip& clip) {
+    Mix_Music* stream = mixer_->loadMusic(clip.file().c_str());
+    if (!stream)
+        LogError("Audio: cannot read " + clip.file().string() + " (" + SDL_GetError() + "); '" + clip.name() +
+                 "' stays silent");
+    const double length = stream ? mixer_->musicDuration(stream) : 0.0;
+    clip.SetStream(stream, static_cast<float>(std::max(length, 0.0)));
+}
+
+bool AudioDevice::OutputFormat(int& rate, int& channels) {
+    Open();
     Uint16 format = 0;
-    return open_ && Mix_QuerySpec(&rate, &format, &channels) != 0;
+    return IsOpen() && mixer_->querySpec(&rate, &format, &channels) != 0;
 }
 
 std::shared_ptr<AudioClip> AudioDevice::ClipFromSamples(const std::string& name,
                                                         const std::vector<std::int16_t>& samples) {
-    int rate = 0;
-    int channels = 0;
-    Uint16 format = 0;
+    Open();
     Mix_Chunk* chunk = nullptr;
-    if (open_ && Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_S16SYS)
+    if (IsOpen() && kMixerFormat.format == AUDIO_S16SYS)
         chunk = ChunkFromMixerSamples(samples.data(), samples.size() * sizeof(std::int16_t));
     return std::make_shared<AudioClip>(name, chunk, chunk ? ChunkSeconds(*chunk) : 0.0f);
 }
 
 int AudioDevice::AcquireChannel() {
-    if (!open_) return -1;
+    if (IsSilent()) return -1;
     for (int i = 0; i < kSourceChannels; ++i)
         if (!channelTable.taken[static_cast<std::size_t>(i)]) {
             channelTable.taken[static_cast<std::size_t>(i)] = true;
@@ -151,94 +186,124 @@ int AudioDevice::AcquireChannel() {
 
 void AudioDevice::ReleaseChannel(int channel) {
     if (channel < 0 || channel >= kSourceChannels) return;
-    if (open_) Mix_HaltChannel(channel);
+    if (IsOpen()) mixer_->haltChannel(channel);
+    std::erase_if(waiting_, [channel](const WaitingStart& start) { return start.voice.channel == channel; });
     channelTable.taken[static_cast<std::size_t>(channel)] = false;
 }
 
 AudioDevice::Voice AudioDevice::Play(const AudioClip& clip, int channel, bool loop, float volume) {
-    if (!open_ || clip.IsSilent()) return {};
+    if (IsSilent() || clip.IsSilent()) return {};
+    if (!IsOpen()) {
+        if (clip.IsStream() || channel >= 0) return Hold(clip, channel, loop, volume);
+        Open();
+        if (!IsOpen()) return {};
+    }
+    return Start(clip, channel, loop, volume, channelTable.nextSerial++);
+}
+
+AudioDevice::Voice AudioDevice::Hold(const AudioClip& clip, int channel, bool loop, float volume) {
+    const Voice voice{clip.IsStream() ? kStreamVoice : channel, channelTable.nextSerial++};
+    // As on the mixer, a start on a channel, or of a stream, replaces what was there.
+    std::erase_if(waiting_, [&](const WaitingStart& start) { return start.voice.channel == voice.channel; });
+    waiting_.push_back(WaitingStart{voice, clip.shared_from_this(), loop, volume, false});
+    return voice;
+}
+
+AudioDevice::Voice AudioDevice::Start(const AudioClip& clip, int channel, bool loop, float volume,
+                                      std::uint64_t serial) {
+    if (clip.IsSilent()) return {};
     if (clip.stream()) {
-        Mix_VolumeMusic(MixerVolume(volume));
-        if (Mix_PlayMusic(clip.stream(), loop ? -1 : 0) < 0) {
-            LogWarning("Audio: cannot play '" + clip.name() + "' (" + Mix_GetError() + ")");
+        mixer_->volumeMusic(MixerVolume(volume));
+        if (mixer_->playMusic(clip.stream(), loop ? -1 : 0) < 0) {
+            LogWarning("Audio: cannot play '" + clip.name() + "' (" + SDL_GetError() + ")");
             return {};
         }
         channelTable.streaming = clip.stream();
-        const std::uint64_t serial = channelTable.nextSerial++;
         channelTable.serial[kStreamVoice] = serial;
         return Voice{kStreamVoice, serial};
     }
     if (channel < 0) {
-        channel = Mix_GroupAvailable(kOneShotGroup);
+        channel = mixer_->groupAvailable(kOneShotGroup);
         if (channel < 0) {
-            channel = Mix_GroupOldest(kOneShotGroup);
-            Mix_HaltChannel(channel);
+            channel = mixer_->groupOldest(kOneShotGroup);
+            mixer_->haltChannel(channel);
         }
     }
     // The volume goes on before the sound starts, so no loud first buffer slips out.
-    Mix_Volume(channel, MixerVolume(volume));
-    if (Mix_PlayChannel(channel, clip.chunk(), loop ? -1 : 0) < 0) {
-        LogWarning("Audio: cannot play '" + clip.name() + "' (" + Mix_GetError() + ")");
+    mixer_->volume(channel, MixerVolume(volume));
+    if (mixer_->playChannel(channel, clip.chunk(), loop ? -1 : 0) < 0) {
+        LogWarning("Audio: cannot play '" + clip.name() + "' (" + SDL_GetError() + ")");
         return {};
     }
-    const std::uint64_t serial = channelTable.nextSerial++;
     channelTable.serial[static_cast<std::size_t>(channel)] = serial;
     return Voice{channel, serial};
 }
 
 bool AudioDevice::IsPlaying(const Voice& voice) const {
-    if (!open_ || voice.channel < 0 ||
-        channelTable.serial[static_cast<std::size_t>(voice.channel)] != voice.serial)
-        return false;
-    return voice.channel == kStreamVoice ? Mix_PlayingMusic() != 0 : Mix_Playing(voice.channel) != 0;
+    if (voice.channel < 0) return false;
+    if (!IsOpen()) return FindWaiting(waiting_, voice) != waiting_.end();
+    if (channelTable.serial[static_cast<std::size_t>(voice.channel)] != voice.serial) return false;
+    return voice.channel == kStreamVoice ? mixer_->playingMusic() != 0 : mixer_->playing(voice.channel) != 0;
 }
 
 void AudioDevice::Halt(const Voice& voice) {
     if (!IsPlaying(voice)) return;
-    if (voice.channel == kStreamVoice) {
-        Mix_HaltMusic();
+    if (!IsOpen()) {
+        waiting_.erase(FindWaiting(waiting_, voice));
+    } else if (voice.channel == kStreamVoice) {
+        mixer_->haltMusic();
     } else {
-        Mix_HaltChannel(voice.channel);
+        mixer_->haltChannel(voice.channel);
     }
 }
 
 void AudioDevice::Pause(const Voice& voice) {
     if (!IsPlaying(voice)) return;
-    if (voice.channel == kStreamVoice) {
-        Mix_PauseMusic();
+    if (!IsOpen()) {
+        FindWaiting(waiting_, voice)->paused = true;
+    } else if (voice.channel == kStreamVoice) {
+        mixer_->pauseMusic();
     } else {
-        Mix_Pause(voice.channel);
+        mixer_->pause(voice.channel);
     }
 }
 
 void AudioDevice::Resume(const Voice& voice) {
     if (!IsPlaying(voice)) return;
-    if (voice.channel == kStreamVoice) {
-        Mix_ResumeMusic();
+    if (!IsOpen()) {
+        FindWaiting(waiting_, voice)->paused = false;
+    } else if (voice.channel == kStreamVoice) {
+        mixer_->resumeMusic();
     } else {
-        Mix_Resume(voice.channel);
+        mixer_->resume(voice.channel);
     }
 }
 
 bool AudioDevice::IsPaused(const Voice& voice) const {
     if (!IsPlaying(voice)) return false;
-    return voice.channel == kStreamVoice ? Mix_PausedMusic() != 0 : Mix_Paused(voice.channel) != 0;
+    if (!IsOpen()) return FindWaiting(waiting_, voice)->paused;
+    return voice.channel == kStreamVoice ? mixer_->pausedMusic() != 0 : mixer_->paused(voice.channel) != 0;
 }
 
 void AudioDevice::SetVolume(const Voice& voice, float volume) {
     if (!IsPlaying(voice)) return;
-    if (voice.channel == kStreamVoice) {
-        Mix_VolumeMusic(MixerVolume(volume));
+    if (!IsOpen()) {
+        FindWaiting(waiting_, voice)->volume = volume;
+    } else if (voice.channel == kStreamVoice) {
+        mixer_->volumeMusic(MixerVolume(volume));
     } else {
-        Mix_Volume(voice.channel, MixerVolume(volume));
+        mixer_->volume(voice.channel, MixerVolume(volume));
     }
 }
 
 bool AudioDevice::IsSounding(const AudioClip& clip) const {
-    if (!open_ || clip.IsSilent()) return false;
-    if (clip.stream()) return channelTable.streaming == clip.stream() && Mix_PlayingMusic() != 0;
+    if (clip.IsSilent()) return false;
+    if (!IsOpen())
+        return std::any_of(waiting_.begin(), waiting_.end(),
+                           [&clip](const WaitingStart& start) { return start.clip.get() == &clip; });
+    if (clip.stream()) return channelTable.streaming == clip.stream() && mixer_->playingMusic() != 0;
     for (int channel = 0; channel < kTotalChannels; ++channel)
-        if (Mix_Playing(channel) && Mix_GetChunk(channel) == clip.chunk()) return true;
+        if (mixer_->playing(channel) && mixer_->getChunk(channel) == clip.chunk()) return true;
     return false;
 }
 

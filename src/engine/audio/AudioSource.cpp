@@ -56,7 +56,7 @@ void AudioSource::UnPause() {
 
 bool AudioSource::IsPlaying() const {
     if (!playing_) return false;
-    if (playing_->IsSilent() || !device_ || !device_->IsOpen()) return playingLoop_;
+    if (playing_->IsSilent() || !device_ || device_->IsSilent()) return playingLoop_;
     return device_->IsPlaying(voice_);
 }
 

@@ -1,11 +1,11 @@
 #include "engine/audio/ChunkDecoder.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <utility>
 
 #include "engine/audio/MixerChunks.h"
+#include "engine/audio/MixerLibrary.h"
 
 namespace engine {
 
@@ -15,9 +15,10 @@ DecodedChunk DecodeFile(const std::filesystem::path& file) {
     DecodedChunk decoded;
     if (file.extension() == ".wav") {
         decoded.chunk = LoadWaveChunk(file, decoded.error);
-    } else {
-        decoded.chunk = Mix_LoadWAV(file.c_str());
-        if (!decoded.chunk) decoded.error = Mix_GetError();
+    } else if (const MixerLibrary* mixer = Mixer(decoded.error)) {
+        // Other formats go through the mixer's own decoders, which need it open.
+        decoded.chunk = mixer->loadWav(file.c_str());
+        if (!decoded.chunk) decoded.error = SDL_GetError();
     }
     return decoded;
 }

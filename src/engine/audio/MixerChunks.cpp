@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/audio/MixerLibrary.h"
+
 namespace engine {
 
 namespace {
@@ -17,27 +19,25 @@ namespace {
 constexpr int kFlushFrames = 4096;
 constexpr int kPieceFrames = 4096;
 
-// A chunk made by Mix_QuickLoad_RAW over `samples`, which it then owns (freeing the chunk frees them).
+// A chunk over `samples`, which it then owns: allocated as the mixer's own loaders do, so that
+// Mix_FreeChunk frees both.
 Mix_Chunk* OwningChunk(Uint8* samples, std::size_t length) {
-    Mix_Chunk* chunk = Mix_QuickLoad_RAW(samples, static_cast<Uint32>(length));
+    auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
     if (!chunk) {
         SDL_free(samples);
         return nullptr;
     }
     chunk->allocated = 1;
+    chunk->abuf = samples;
+    chunk->alen = static_cast<Uint32>(length);
+    chunk->volume = MIX_MAX_VOLUME;
     return chunk;
 }
 
 }  // namespace
 
 Mix_Chunk* LoadWaveChunk(const std::filesystem::path& file, std::string& error) {
-    int rate = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    if (!Mix_QuerySpec(&rate, &format, &channels)) {
-        error = "the mixer is closed";
-        return nullptr;
-    }
+    const int rate = kMixerFormat.rate;
     SDL_AudioSpec source{};
     Uint8* wave = nullptr;
     Uint32 waveLength = 0;
@@ -47,15 +47,15 @@ Mix_Chunk* LoadWaveChunk(const std::filesystem::path& file, std::string& error) 
     }
     const std::unique_ptr<Uint8, decltype(&SDL_FreeWAV)> waveOwner(wave, &SDL_FreeWAV);
     const std::unique_ptr<SDL_AudioStream, decltype(&SDL_FreeAudioStream)> stream(
-        SDL_NewAudioStream(source.format, source.channels, static_cast<int>(source.freq), format,
-                           static_cast<Uint8>(channels), rate),
+        SDL_NewAudioStream(source.format, source.channels, static_cast<int>(source.freq), kMixerFormat.format,
+                           static_cast<Uint8>(kMixerFormat.channels), rate),
         &SDL_FreeAudioStream);
     const int sourceFrameBytes = source.channels * static_cast<int>(SDL_AUDIO_BITSIZE(source.format) / 8);
     if (!stream || sourceFrameBytes <= 0) {
         error = stream ? "no sample frames" : SDL_GetError();
         return nullptr;
     }
-    const int frameBytes = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+    const int frameBytes = kMixerFormat.FrameBytes();
     const double sourceFrames = static_cast<double>(waveLength) / sourceFrameBytes;
     const std::size_t length = static_cast<std::size_t>(std::lround(sourceFrames * rate / source.freq)) *
                                static_cast<std::size_t>(frameBytes);
@@ -106,18 +106,12 @@ Mix_Chunk* LoadWaveChunk(const std::filesystem::path& file, std::string& error) 
         return nullptr;
     }
     Mix_Chunk* chunk = OwningChunk(samples.release(), converted);
-    if (!chunk) error = Mix_GetError();
+    if (!chunk) error = "out of memory";
     return chunk;
 }
 
 float ChunkSeconds(const Mix_Chunk& chunk) {
-    int frequency = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    if (!Mix_QuerySpec(&frequency, &format, &channels) || frequency <= 0 || channels <= 0) return 0.0f;
-    const int frameBytes = channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
-    return frameBytes > 0 ? static_cast<float>(chunk.alen) / static_cast<float>(frameBytes * frequency)
-                          : 0.0f;
+    return static_cast<float>(chunk.alen) / static_cast<float>(kMixerFormat.FrameBytes() * kMixerFormat.rate);
 }
 
 Mix_Chunk* ChunkFromMixerSamples(const void* bytes, std::size_t length) {
@@ -126,6 +120,16 @@ Mix_Chunk* ChunkFromMixerSamples(const void* bytes, std::size_t length) {
     if (!copy) return nullptr;
     std::memcpy(copy, bytes, length);
     return OwningChunk(copy, length);
+}
+
+void FreeChunk(Mix_Chunk* chunk) {
+    if (!chunk) return;
+    if (const MixerLibrary* mixer = LoadedMixer()) {
+        mixer->freeChunk(chunk);
+        return;
+    }
+    if (chunk->allocated) SDL_free(chunk->abuf);
+    SDL_free(chunk);
 }
 
 }  // namespace engine

@@ -55,6 +55,9 @@ void Engine::Frame(float unscaledSeconds, bool render) {
     time.unscaledTime += unscaledSeconds;
     time.time += time.deltaTime;
     ++time.frameCount;
+    // The sound device opens once the first picture is out: loading the mixer and starting the device
+    // take milliseconds the first frame need not wait for.
+    if (time.frameCount == 2) audio_->Open();
 
     if (options_.headless && !mainThread.WaitForExpected(kReplyWait))
         LogWarning("a service reply is late; the frame goes on without it");

@@ -1,7 +1,4 @@
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
-
-#include <SDL_mixer.h>
 
 #include <chrono>
 #include <cmath>
@@ -17,6 +14,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/MixerLibrary.h"
 #include "platform/TempDir.h"
 
 namespace engine {
@@ -65,9 +63,18 @@ private:
     platform::testing::TempDir dir_;
 };
 
-class AudioSourceTest : public testing::HeadlessEngine {
+// What the mixer itself says, to check what the device told it.
+const MixerLibrary& TheMixer() {
+    std::string error;
+    const MixerLibrary* mixer = Mixer(error);
+    EXPECT_NE(mixer, nullptr) << error;
+    return *mixer;
+}
+
+// An engine on those sounds whose mixer is not open yet, as before its second frame.
+class AudioBeforeOpenTest : public testing::HeadlessEngine {
 protected:
-    AudioSourceTest() : HeadlessEngine(sounds_.Path()) {}
+    AudioBeforeOpenTest() : HeadlessEngine(sounds_.Path()) {}
 
     AudioSource& MakeSource(const std::string& name) { return Create(name).AddComponent<AudioSource>(); }
     std::shared_ptr<AudioClip> Clip(const std::string& name) { return engine_.audio().LoadClip(name); }
@@ -80,6 +87,11 @@ protected:
     }
 
     static inline SoundsFolder sounds_;
+};
+
+class AudioSourceTest : public AudioBeforeOpenTest {
+protected:
+    AudioSourceTest() { engine_.audio().Open(); }
 };
 
 TEST_F(AudioSourceTest, OneShotsOverlapAndLeaveTheOwnClipPlaying) {
@@ -104,8 +116,8 @@ TEST_F(AudioSourceTest, OneShotsOverlapAndLeaveTheOwnClipPlaying) {
 std::vector<int> VolumesOf(const AudioClip& clip) {
     std::vector<int> volumes;
     for (int channel = 0; channel < AudioDevice::kSourceChannels + AudioDevice::kOneShotChannels; ++channel)
-        if (Mix_Playing(channel) && Mix_GetChunk(channel) == clip.chunk())
-            volumes.push_back(Mix_Volume(channel, -1));
+        if (TheMixer().playing(channel) && TheMixer().getChunk(channel) == clip.chunk())
+            volumes.push_back(TheMixer().volume(channel, -1));
     return volumes;
 }
 
@@ -231,7 +243,7 @@ TEST_P(AudioMusicTest, APausedClipHoldsItsPlaceAndGoesOnFromIt) {
 
 // The mixer's own volume (0 to 128) for what `voice` plays.
 int MixerVolumeOf(const AudioClip& clip, const AudioDevice::Voice& voice) {
-    return clip.stream() ? Mix_VolumeMusic(-1) : Mix_Volume(voice.channel, -1);
+    return clip.stream() ? TheMixer().volumeMusic(-1) : TheMixer().volume(voice.channel, -1);
 }
 
 TEST_P(AudioMusicTest, MusicPausedForAnAdvertHoldsItsPlaceAndGoesOnWhenResumed) {
@@ -310,10 +322,69 @@ TEST_P(AudioMusicTest, MissingAndBrokenFilesGiveSilentClipsAndOneLogLineEach) {
     EXPECT_FALSE(source.IsPlaying());
 }
 
+TEST_F(AudioBeforeOpenTest, TheEngineOpensTheMixerAsItsSecondFrameBegins) {
+    RunFrames(1);
+    EXPECT_FALSE(engine_.audio().IsOpen());
+    RunFrames(1);
+    EXPECT_TRUE(engine_.audio().IsOpen());
+}
+
+TEST_F(AudioBeforeOpenTest, AOneShotOpensTheMixerAtOnce) {
+    AudioSource& efx = MakeSource("Effects");
+    efx.PlayOneShot(Clip("long"));
+    EXPECT_TRUE(engine_.audio().IsOpen());
+    EXPECT_EQ(efx.PlayingOneShots(), 1);
+}
+
+class MusicBeforeOpenTest : public AudioBeforeOpenTest, public ::testing::WithParamInterface<Loading> {
+protected:
+    std::shared_ptr<AudioClip> Music(const std::string& name) {
+        return GetParam() == Loading::Streamed ? engine_.audio().LoadStream(name) : Clip(name);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Loadings, MusicBeforeOpenTest,
+                         ::testing::Values(Loading::Decoded, Loading::Streamed), [](const auto& info) {
+                             return info.param == Loading::Streamed ? std::string("Streamed")
+                                                                    : std::string("Decoded");
+                         });
+
+// The menu's music starts while the first frame is built: it waits for the mixer, reads as playing
+// meanwhile, and sounds as it was left (paused, at its volume) once the mixer opens; a start stopped in
+// the meantime never sounds.
+TEST_P(MusicBeforeOpenTest, AStartBeforeTheMixerOpensSoundsAsItWasLeftOnceItOpens) {
+    AudioDevice& device = engine_.audio();
+    auto music = Music("long");
+    const AudioDevice::Voice voice = device.Play(*music, device.AcquireChannel(), true, 1.0f);
+    device.SetVolume(voice, 0.5f);
+    device.Pause(voice);
+    AudioSource& jingle = MakeSource("Jingle");
+    jingle.clip = Clip("phrase");
+    jingle.Play();
+    jingle.Stop();
+    ASSERT_FALSE(device.IsOpen());
+    EXPECT_TRUE(device.IsPlaying(voice));
+    EXPECT_TRUE(device.IsPaused(voice));
+    EXPECT_TRUE(device.IsSounding(*music));
+    EXPECT_FALSE(device.IsSounding(*jingle.clip));
+
+    device.Open();
+    ASSERT_TRUE(device.IsOpen());
+    EXPECT_TRUE(device.IsPlaying(voice)) << "the voice handed out before is the one on the mixer";
+    EXPECT_TRUE(device.IsPaused(voice));
+    EXPECT_EQ(MixerVolumeOf(*music, voice), 64);
+    EXPECT_FALSE(device.IsSounding(*jingle.clip));
+    device.Resume(voice);
+    EXPECT_FALSE(device.IsPaused(voice));
+    EXPECT_TRUE(device.IsSounding(*music));
+    EXPECT_NEAR(music->length(), 3.0f, 0.01f);
+}
+
 TEST(AudioDeviceTest, TheGamesOwnSoundsDecode) {
     EngineOptions options;
     options.headless = true;
     AudioDevice device(options);
+    device.Open();
     ASSERT_TRUE(device.IsOpen());
     for (const char* name : {"jump", "hit", "perfect", "gameOver", "click"}) {
         SCOPED_TRACE(name);

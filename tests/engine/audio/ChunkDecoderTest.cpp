@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/AudioDevice.h"
-#include "engine/core/Engine.h"
+#include "engine/audio/MixerChunks.h"
 
 namespace engine {
 namespace {
@@ -22,12 +21,8 @@ bool Ready(const std::future<DecodedChunk>& decoded) {
 }
 
 // The decoder is finished before the mixer closes, so nothing asked for may be dropped on the way out,
-// and a file asked for afterwards still decodes.
+// and a file asked for afterwards still decodes. WAV files need no mixer.
 TEST(ChunkDecoderTest, FinishingDecodesEverythingAskedForAndLaterFilesDecodeAtOnce) {
-    EngineOptions options;
-    options.headless = true;
-    const AudioDevice device(options);
-    ASSERT_TRUE(device.IsOpen());
     ChunkDecoder decoder;
     std::vector<std::future<DecodedChunk>> decoding;
     for (const char* name : {"gameOver", "perfect", "hit", "jump", "click"})
@@ -43,14 +38,14 @@ TEST(ChunkDecoderTest, FinishingDecodesEverythingAskedForAndLaterFilesDecodeAtOn
         const DecodedChunk chunk = decoded.get();
         ASSERT_NE(chunk.chunk, nullptr) << chunk.error;
         EXPECT_GT(chunk.chunk->alen, 0u);
-        Mix_FreeChunk(chunk.chunk);
+        FreeChunk(chunk.chunk);
     }
 
     std::future<DecodedChunk> late = decoder.Decode(Sound("click"));
     ASSERT_TRUE(Ready(late));
     const DecodedChunk chunk = late.get();
     ASSERT_NE(chunk.chunk, nullptr) << chunk.error;
-    Mix_FreeChunk(chunk.chunk);
+    FreeChunk(chunk.chunk);
 }
 
 }  // namespace
