@@ -156,13 +156,7 @@ struct Session {
     // An advert on screen is no steady frame of the screen under it (it reports its progress as it
     // plays): it is closed as soon as it offers its close control, as a player would.
     void WithoutAdvert() {
-        Until(
-            [this] {
-                if (!engine.scene().Find("AdvertScreen")) return true;
-                app::TapObject(engine, "AdCloseButton");
-                return false;
-            },
-            3000, "saw the advert closed");
+        Until([this] { return !bench::TapAdvertClose(engine); }, 3000, "saw the advert closed");
         Frames(2);
     }
 };

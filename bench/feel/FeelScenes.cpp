@@ -13,6 +13,7 @@
 #include "app/PointerTaps.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/Button.h"
 #include "game/GameManager.h"
 #include "game/UIManager.h"
 #include "identity/PlayFabAuthentication.h"
@@ -44,11 +45,17 @@ void Press(engine::Engine& engine, const std::string& name, int frames) {
     for (int i = 0; i < frames; ++i) engine.Frame(kFrame, false);
 }
 
+void CloseAdvert(engine::Engine& engine) {
+    RunUntil(engine, [&engine] { return !TapAdvertClose(engine); });
+    for (int i = 0; i < 2; ++i) engine.Frame(kFrame, false);
+}
+
 void Consented(engine::Engine& engine) {
     ToConsent(engine);
     Press(engine, "ConsentYesButton", 1);
     RunUntil(engine, [] { return LoadingOver() && !ConsentShown(); });
     for (int i = 0; i < 90; ++i) engine.Frame(kFrame, false);
+    CloseAdvert(engine);
 }
 
 double Median(std::vector<double> samples) {
@@ -77,6 +84,16 @@ constexpr float kLaunchRise = 0.15f;
 
 }  // namespace
 
+bool TapAdvertClose(engine::Engine& engine) {
+    if (!engine.scene().Find("AdvertScreen")) return false;
+    // A tap is released on the next frame: one tap, or the second would land on what the advert covered
+    // (the pause button).
+    const engine::GameObject* close = engine.scene().Find("AdCloseButton");
+    const auto* button = close ? close->GetComponent<engine::Button>() : nullptr;
+    if (button && !button->IsPressed()) app::TapObject(engine, "AdCloseButton");
+    return true;
+}
+
 engine::EngineOptions FreshOptions(const std::string& folder) {
     engine::EngineOptions options;
     options.width = 720;
@@ -103,6 +120,7 @@ void ToStore(engine::Engine& engine) {
 void ToPlay(engine::Engine& engine) {
     Consented(engine);
     Press(engine, "PlayButton", 40);
+    CloseAdvert(engine);
     app::TapScreen(engine, {360.0f, 450.0f});
     for (int i = 0; i < 15; ++i) engine.Frame(kFrame, false);
 }

@@ -15,7 +15,13 @@ inline constexpr float kFrame = 1.0f / 60.0f;
 // 720 x 1280 on a fresh data folder named `folder` in the temporary folder, seed 7.
 engine::EngineOptions FreshOptions(const std::string& folder);
 
-// Each builds the whole game scene on `engine` first.
+// While an advert is on screen: taps its close control once it offers it, as a player would, and answers
+// true. Interstitials come at the end of loading and at each press of Play, over the screen a row is
+// named after.
+bool TapAdvertClose(engine::Engine& engine);
+
+// Each builds the whole game scene on `engine` first; the menu, the store and play with any interstitial
+// closed.
 void ToConsent(engine::Engine& engine);  // a fresh player's consent question over the menu
 void ToMenu(engine::Engine& engine);     // the question answered, the logo and the rays under way
 void ToStore(engine::Engine& engine);
