@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/NineSlice.h"
+#include "engine/render/ScaledPictures.h"
 #include "engine/render/ShadeTiles.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
@@ -88,6 +89,7 @@ Painter::Painter(SDL_Renderer* renderer, bool copyTurned) : renderer_(renderer),
     view_.y = 0;
     if (!copyTurned_) {
         turned_ = std::make_unique<TurnedPictures>(renderer_);
+        scaled_ = std::make_unique<ScaledPictures>(renderer_);
         shades_ = std::make_unique<ShadeTiles>(renderer_);
     }
     list_ = std::make_unique<DrawList>(renderer_, shades_.get());
@@ -101,6 +103,7 @@ void Painter::BeginFrame() {
     view_.x = 0;
     view_.y = 0;
     if (turned_) turned_->Age();
+    if (scaled_) scaled_->Age();
     if (shades_) shades_->Age();
     holding_ = !copyTurned_;
     SetClip(nullptr);
@@ -229,6 +232,13 @@ void Painter::CopyUpright(const Texture* texture, const UvRect& uv, int left, in
     auto from = SDL_FRect{static_cast<float>(dst.x), static_cast<float>(dst.y), static_cast<float>(dst.w),
                           static_cast<float>(dst.h)};
     if (!copyTurned_ && (src.w != dst.w || src.h != dst.h)) {
+        const bool keepable = flip == SDL_FLIP_NONE && SDL_HasIntersection(&dst, &view_) == SDL_TRUE;
+        if (SDL_Texture* picture = keepable ? scaled_->Picture(*texture, src, dst.w, dst.h) : nullptr) {
+            list_->Copy(picture, {0, 0, dst.w, dst.h}, from, SDL_FLIP_NONE, c,
+                        c.a == 255 && texture->Opaque(src));
+            Drawn();
+            return;
+        }
         // The sides as drawn, so a mirrored side is cut from its own end.
         float x0 = static_cast<float>(left);
         float x1 = static_cast<float>(right);

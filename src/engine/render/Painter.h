@@ -16,6 +16,7 @@ namespace engine {
 class DrawList;
 class ShadeTiles;
 class Texture;
+class ScaledPictures;
 class TurnedPictures;
 struct Sprite;
 
@@ -27,9 +28,10 @@ struct Sprite;
 // SDL_RenderCopyEx copy where `copyTurned` is set (a renderer that turns copies well). SDL's software
 // renderer turns a copy by building a turned picture first, which costs more than triangles, so there a
 // turned picture is drawn once into a scratch picture and copied (see TurnedPictures), a translucent fill
-// is made of copies (see ShadeTiles), and a scaled copy reaching past the frame is cut to what shows
-// first, as SDL would scale all of it. What only triangles can draw (radial fills, trails, a sheared or
-// turned slice) goes through SDL_RenderGeometry.
+// is made of copies (see ShadeTiles), a picture scaled to the same size frame after frame is stretched
+// once and then copied (see ScaledPictures), and another scaled copy reaching past the frame is cut to
+// what shows first, as SDL would scale all of it. What only triangles can draw (radial fills, trails, a
+// sheared or turned slice) goes through SDL_RenderGeometry.
 class Painter {
 public:
     Painter(SDL_Renderer* renderer, bool copyTurned);
@@ -80,6 +82,7 @@ private:
     bool copiesOnly_ = false;
     SDL_Rect view_{};  // the viewport's pixels, in its own coordinates
     std::unique_ptr<TurnedPictures> turned_;
+    std::unique_ptr<ScaledPictures> scaled_;
     std::unique_ptr<ShadeTiles> shades_;
     std::unique_ptr<DrawList> list_;
     bool holding_ = false;  // within a frame on the software renderer

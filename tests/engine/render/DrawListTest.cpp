@@ -62,8 +62,12 @@ protected:
 // Held for the whole frame, shapes under the card are left out or cut around it; every pixel comes out
 // as when each shape is drawn on its own at once.
 TEST_F(DrawListTest, AHeldFrameDrawsThePixelsOfShapesDrawnOneByOne) {
-    Render().Render(engine_);
-    PaintScene(Render().painter());
+    // Pictures turned or scaled alike frame after frame are kept, and their tint drawn in, after a frame
+    // or two, which may round a channel differently: both frames compared are drawn with what was kept.
+    for (int frame = 0; frame < 3; ++frame) {
+        Render().Render(engine_);
+        PaintScene(Render().painter());
+    }
     const std::vector<std::uint8_t> oneByOne = Render().ReadPixels();
 
     Render().Render(engine_);
