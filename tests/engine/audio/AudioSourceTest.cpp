@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -378,6 +379,28 @@ TEST_P(MusicBeforeOpenTest, AStartBeforeTheMixerOpensSoundsAsItWasLeftOnceItOpen
     EXPECT_FALSE(device.IsPaused(voice));
     EXPECT_TRUE(device.IsSounding(*music));
     EXPECT_NEAR(music->length(), 3.0f, 0.01f);
+}
+
+// No device to open: what waited for the mixer is dropped, the music goes silent, and one line says so.
+TEST(AudioDeviceTest, WithoutADeviceWhatWaitedFallsSilent) {
+    SDL_setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    {
+        testing::LogCapture log;
+        EngineOptions options;
+        options.headless = false;  // which keeps the driver asked for
+        AudioDevice device(options);
+        auto music = device.LoadStream("menu_music");
+        const AudioDevice::Voice voice = device.Play(*music, device.AcquireChannel(), true, 1.0f);
+        EXPECT_TRUE(device.IsPlaying(voice));
+
+        device.Open();
+        EXPECT_TRUE(device.IsSilent());
+        EXPECT_FALSE(device.IsPlaying(voice));
+        EXPECT_TRUE(music->IsSilent());
+        EXPECT_FALSE(device.IsPlaying(device.Play(*device.LoadClip("jump"), -1, false, 1.0f)));
+        EXPECT_EQ(log.CountContaining("runs silent"), 1);
+    }
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 TEST(AudioDeviceTest, TheGamesOwnSoundsDecode) {
