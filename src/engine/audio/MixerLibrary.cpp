@@ -16,42 +16,36 @@ MixerLibrary mixerLibrary;
 std::atomic<bool> mixerComplete = false;
 std::string mixerError;
 
-template <typename Function>
-void Take(Function& into, const char* name) {
-    if (!mixerError.empty()) return;
-    into = reinterpret_cast<Function>(mixerModule.Function(name, mixerError));
-}
-
 void Load() {
     MixerLibrary& m = mixerLibrary;
-    Take(m.openAudioDevice, "Mix_OpenAudioDevice");
-    Take(m.querySpec, "Mix_QuerySpec");
-    Take(m.closeAudio, "Mix_CloseAudio");
-    Take(m.allocateChannels, "Mix_AllocateChannels");
-    Take(m.reserveChannels, "Mix_ReserveChannels");
-    Take(m.groupChannels, "Mix_GroupChannels");
-    Take(m.groupAvailable, "Mix_GroupAvailable");
-    Take(m.groupOldest, "Mix_GroupOldest");
-    Take(m.loadWav, "Mix_LoadWAV");
-    Take(m.freeChunk, "Mix_FreeChunk");
-    Take(m.loadMusic, "Mix_LoadMUS");
-    Take(m.freeMusic, "Mix_FreeMusic");
-    Take(m.musicDuration, "Mix_MusicDuration");
-    Take(m.playChannel, "Mix_PlayChannel");
-    Take(m.playMusic, "Mix_PlayMusic");
-    Take(m.volume, "Mix_Volume");
-    Take(m.volumeMusic, "Mix_VolumeMusic");
-    Take(m.haltChannel, "Mix_HaltChannel");
-    Take(m.haltMusic, "Mix_HaltMusic");
-    Take(m.pause, "Mix_Pause");
-    Take(m.pauseMusic, "Mix_PauseMusic");
-    Take(m.resume, "Mix_Resume");
-    Take(m.resumeMusic, "Mix_ResumeMusic");
-    Take(m.playing, "Mix_Playing");
-    Take(m.playingMusic, "Mix_PlayingMusic");
-    Take(m.paused, "Mix_Paused");
-    Take(m.pausedMusic, "Mix_PausedMusic");
-    Take(m.getChunk, "Mix_GetChunk");
+    mixerModule.Take(m.openAudioDevice, "Mix_OpenAudioDevice", mixerError);
+    mixerModule.Take(m.querySpec, "Mix_QuerySpec", mixerError);
+    mixerModule.Take(m.closeAudio, "Mix_CloseAudio", mixerError);
+    mixerModule.Take(m.allocateChannels, "Mix_AllocateChannels", mixerError);
+    mixerModule.Take(m.reserveChannels, "Mix_ReserveChannels", mixerError);
+    mixerModule.Take(m.groupChannels, "Mix_GroupChannels", mixerError);
+    mixerModule.Take(m.groupAvailable, "Mix_GroupAvailable", mixerError);
+    mixerModule.Take(m.groupOldest, "Mix_GroupOldest", mixerError);
+    mixerModule.Take(m.loadWav, "Mix_LoadWAV", mixerError);
+    mixerModule.Take(m.freeChunk, "Mix_FreeChunk", mixerError);
+    mixerModule.Take(m.loadMusic, "Mix_LoadMUS", mixerError);
+    mixerModule.Take(m.freeMusic, "Mix_FreeMusic", mixerError);
+    mixerModule.Take(m.musicDuration, "Mix_MusicDuration", mixerError);
+    mixerModule.Take(m.playChannel, "Mix_PlayChannel", mixerError);
+    mixerModule.Take(m.playMusic, "Mix_PlayMusic", mixerError);
+    mixerModule.Take(m.volume, "Mix_Volume", mixerError);
+    mixerModule.Take(m.volumeMusic, "Mix_VolumeMusic", mixerError);
+    mixerModule.Take(m.haltChannel, "Mix_HaltChannel", mixerError);
+    mixerModule.Take(m.haltMusic, "Mix_HaltMusic", mixerError);
+    mixerModule.Take(m.pause, "Mix_Pause", mixerError);
+    mixerModule.Take(m.pauseMusic, "Mix_PauseMusic", mixerError);
+    mixerModule.Take(m.resume, "Mix_Resume", mixerError);
+    mixerModule.Take(m.resumeMusic, "Mix_ResumeMusic", mixerError);
+    mixerModule.Take(m.playing, "Mix_Playing", mixerError);
+    mixerModule.Take(m.playingMusic, "Mix_PlayingMusic", mixerError);
+    mixerModule.Take(m.paused, "Mix_Paused", mixerError);
+    mixerModule.Take(m.pausedMusic, "Mix_PausedMusic", mixerError);
+    mixerModule.Take(m.getChunk, "Mix_GetChunk", mixerError);
     mixerComplete = mixerError.empty();
 }
 

@@ -17,6 +17,12 @@ public:
     // The address of the exported function `name`; null with `error` saying why (the library cannot be
     // loaded, or does not export it). Safe from any thread; the library is loaded once.
     void* Function(const char* name, std::string& error);
+    // Sets `into` to the function `name`, unless `error` already says why an earlier one failed: a table
+    // of functions is taken in a row, and the first failure is the one reported.
+    template <typename Pointer>
+    void Take(Pointer& into, const char* name, std::string& error) {
+        if (error.empty()) into = reinterpret_cast<Pointer>(Function(name, error));
+    }
 
 private:
     std::string path_;

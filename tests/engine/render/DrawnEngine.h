@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,6 +89,29 @@ protected:
             rgba[i + 3] = a;
         }
         return Render().SpriteFromPixels(name, rgba.data(), w, h, ppu);
+    }
+
+    // A size x size gradient of `blue`, half transparent, so a picture sampled, stretched or tinted wrongly
+    // shows.
+    static std::vector<std::uint8_t> GradientPixels(int size, std::uint8_t blue) {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size) * size * 4);
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                std::uint8_t* p = &rgba[static_cast<std::size_t>(y * size + x) * 4];
+                p[0] = static_cast<std::uint8_t>(x * 4);
+                p[1] = static_cast<std::uint8_t>(255 - y * 4);
+                p[2] = blue;
+                p[3] = static_cast<std::uint8_t>(120 + (x + y));
+            }
+        }
+        return rgba;
+    }
+
+    static int LargestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        int largest = a.size() == b.size() ? 0 : 255;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            largest = std::max(largest, std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])));
+        return largest;
     }
 
     Engine engine_;

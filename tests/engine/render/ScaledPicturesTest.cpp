@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -15,28 +13,6 @@ namespace engine::testing {
 namespace {
 
 constexpr int kSize = 64;
-
-// A gradient that is half transparent, so a picture stretched, blended or tinted wrongly shows.
-std::vector<std::uint8_t> Gradient(std::uint8_t blue) {
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSize) * kSize * 4);
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            std::uint8_t* p = &rgba[static_cast<std::size_t>(y * kSize + x) * 4];
-            p[0] = static_cast<std::uint8_t>(x * 4);
-            p[1] = static_cast<std::uint8_t>(255 - y * 4);
-            p[2] = blue;
-            p[3] = static_cast<std::uint8_t>(120 + (x + y));
-        }
-    }
-    return rgba;
-}
-
-int LargestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    int largest = a.size() == b.size() ? 0 : 255;
-    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-        largest = std::max(largest, std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])));
-    return largest;
-}
 
 class ScaledPicturesTest : public DrawnEngine {
 protected:
@@ -59,7 +35,7 @@ protected:
 TEST_F(ScaledPicturesTest, AKeptPictureLooksAsTheStretchedCopyDid) {
     for (const float x : {0.0f, 2.2f}) {
         SCOPED_TRACE(x);
-        const std::vector<std::uint8_t> rgba = Gradient(200);
+        const std::vector<std::uint8_t> rgba = GradientPixels(kSize, 200);
         SpriteRenderer& renderer =
             Stretched(Render().SpriteFromPixels("kept", rgba.data(), kSize, kSize, 32.0f), x);
         Draw();
@@ -74,8 +50,8 @@ TEST_F(ScaledPicturesTest, AKeptPictureLooksAsTheStretchedCopyDid) {
 
 // A picture whose pixels were replaced (a video's frame) is stretched afresh, never shown as it was.
 TEST_F(ScaledPicturesTest, NewPixelsAreNeverShownAsTheOldOnes) {
-    const std::vector<std::uint8_t> blue = Gradient(200);
-    const std::vector<std::uint8_t> yellow = Gradient(10);
+    const std::vector<std::uint8_t> blue = GradientPixels(kSize, 200);
+    const std::vector<std::uint8_t> yellow = GradientPixels(kSize, 10);
     std::shared_ptr<Sprite> video = Render().CreateStreamingSprite("video", kSize, kSize);
     ASSERT_TRUE(Render().UpdateStreamingSprite(*video, blue.data(), kSize * 4));
     Stretched(video, 0.0f);

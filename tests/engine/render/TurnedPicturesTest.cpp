@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -17,19 +16,9 @@ class TurnedPicturesTest : public DrawnEngine {
 protected:
     TurnedPicturesTest() { MakeCamera(); }
 
-    // A gradient that is half transparent, so a picture sampled or tinted wrongly shows.
     std::shared_ptr<Sprite> Gradient(const std::string& name) {
         constexpr int kSize = 64;
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(kSize) * kSize * 4);
-        for (int y = 0; y < kSize; ++y) {
-            for (int x = 0; x < kSize; ++x) {
-                std::uint8_t* p = &rgba[static_cast<std::size_t>(y * kSize + x) * 4];
-                p[0] = static_cast<std::uint8_t>(x * 4);
-                p[1] = static_cast<std::uint8_t>(255 - y * 4);
-                p[2] = 200;
-                p[3] = static_cast<std::uint8_t>(120 + (x + y));
-            }
-        }
+        const std::vector<std::uint8_t> rgba = GradientPixels(kSize, 200);
         return Render().SpriteFromPixels(name, rgba.data(), kSize, kSize, 32.0f);
     }
 
@@ -41,13 +30,6 @@ protected:
         renderer.sprite = std::move(sprite);
         renderer.color = tint;
         return renderer;
-    }
-
-    static int LargestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-        int largest = a.size() == b.size() ? 0 : 255;
-        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-            largest = std::max(largest, std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i])));
-        return largest;
     }
 };
 
