@@ -19,8 +19,7 @@ Vec2 Transform::TransformPoint(Vec2 local) const {
     return {p.x + scaled.x * c - scaled.y * n, p.y + scaled.x * n + scaled.y * c};
 }
 
-Transform::Pose Transform::WorldPose() const {
-    if (!parent_) return {localPosition, localRotation, localScale};
+Transform::Pose Transform::PoseInParent() const {
     const Pose p = parent_->WorldPose();
     // The arithmetic of TransformPoint, Rotation and LossyScale, in the same order.
     const float r = p.rotation * kDegToRad;

@@ -35,7 +35,9 @@ public:
         float rotation;
         Vec3 scale;
     };
-    Pose WorldPose() const;
+    Pose WorldPose() const {
+        return parent_ ? PoseInParent() : Pose{localPosition, localRotation, localScale};
+    }
 
     // Maps a point given in this object's local space to the world.
     Vec2 TransformPoint(Vec2 local) const;
@@ -49,6 +51,7 @@ public:
     GameObject& gameObject() const { return *owner_; }
 
 private:
+    Pose PoseInParent() const;
     Vec3 PositionInParent() const;
     Vec3 LossyScaleInParent() const;
 

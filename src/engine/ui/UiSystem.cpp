@@ -50,6 +50,40 @@ const Canvas* RootCanvasOf(const GameObject& object) {
 
 UiSystem::UiSystem(Engine& engine) : engine_(&engine) {}
 
+UiSystem::Parts UiSystem::PartsOf(const GameObject& object) const {
+    const std::uint64_t structure = object.scene().StructureVersion();
+    if (partsFor_ != structure) {
+        parts_.clear();
+        partsFor_ = structure;
+    }
+    const auto [at, added] = parts_.try_emplace(&object);
+    Parts& parts = at->second;
+    if (!added) return parts;
+    for (const auto& c : object.Components()) {
+        Component* component = c.get();
+        if (auto* graphic = dynamic_cast<Graphic*>(component)) {
+            parts.severalGraphics = parts.severalGraphics || parts.graphic;
+            if (!parts.graphic) parts.graphic = graphic;
+        }
+        if (const auto* layout = dynamic_cast<const RectTransform*>(component); layout && !parts.layout)
+            parts.layout = layout;
+        if (const auto* group = dynamic_cast<const CanvasGroup*>(component); group && !parts.group)
+            parts.group = group;
+        if (dynamic_cast<const RectMask*>(component)) parts.masked = true;
+    }
+    return parts;
+}
+
+template <class F>
+void UiSystem::ForEachGraphic(const GameObject& object, const Parts& parts, F&& call) {
+    if (!parts.severalGraphics) {
+        if (parts.graphic) call(*parts.graphic);
+        return;
+    }
+    for (const auto& c : object.Components())
+        if (auto* graphic = dynamic_cast<Graphic*>(c.get())) call(*graphic);
+}
+
 void UiSystem::SetFocus(TextField* field) { focused_ = field ? &field->gameObject() : nullptr; }
 
 TextField* UiSystem::Focused() const {
@@ -79,7 +113,7 @@ UiSystem::Frame UiSystem::RootFrame(const Canvas& canvas, const GameObject& root
     frame.toScreen = Affine2::Scale(scale, scale);
     frame.rect = {0.0f, 0.0f, render.Width() / scale, render.Height() / scale};
     frame.canvas = &canvas;
-    if (const auto* group = root.GetComponent<CanvasGroup>()) {
+    if (const auto* group = PartsOf(root).group) {
         frame.alpha = group->alpha;
         frame.blocksRaycasts = group->blocksRaycasts;
     }
@@ -88,7 +122,8 @@ UiSystem::Frame UiSystem::RootFrame(const Canvas& canvas, const GameObject& root
 
 UiSystem::Frame UiSystem::ChildFrame(const Frame& parent, const GameObject& child) const {
     Frame frame = parent;
-    const auto* layout = child.GetComponent<RectTransform>();
+    const Parts parts = PartsOf(child);
+    const RectTransform* layout = parts.layout;
     Rect r = layout ? layout->RectIn(parent.rect) : parent.rect;
     const Transform& t = child.transform;
     r.x += t.localPosition.x;
@@ -98,7 +133,7 @@ UiSystem::Frame UiSystem::ChildFrame(const Frame& parent, const GameObject& chil
     frame.toScreen = parent.toScreen * Affine2::Translate(at) * Affine2::Rotate(t.localRotation) *
                      Affine2::Scale(t.localScale.x, t.localScale.y) * Affine2::Translate({-at.x, -at.y});
     frame.rect = r;
-    if (const auto* group = child.GetComponent<CanvasGroup>()) {
+    if (const auto* group = parts.group) {
         frame.alpha *= group->alpha;
         frame.blocksRaycasts = frame.blocksRaycasts && group->blocksRaycasts;
     }
@@ -126,8 +161,8 @@ Rect UiSystem::ScreenRect(const RectTransform& rect) const {
     return frame.toScreen.Bounds(frame.rect);
 }
 
-UiSystem::Frame UiSystem::MaskedBy(const GameObject& object, const Frame& frame) {
-    if (!object.GetComponent<RectMask>()) return frame;
+UiSystem::Frame UiSystem::MaskedBy(const Parts& parts, const Frame& frame) {
+    if (!parts.masked) return frame;
     Frame inner = frame;
     const Rect own = frame.toScreen.Bounds(frame.rect);
     inner.clip = frame.clipped ? Intersection(frame.clip, own) : own;
@@ -148,7 +183,7 @@ template <class Visit, class Enter>
 void UiSystem::WalkTree(const GameObject& object, const Frame& frame, Visit& visit, Enter& enter) const {
     if (!enter(frame)) return;
     visit(object, frame);
-    const Frame inner = MaskedBy(object, frame);
+    const Frame inner = MaskedBy(PartsOf(object), frame);
     for (const Transform* child : object.transform.Children()) {
         const GameObject& o = child->gameObject();
         if (!o.ActiveSelf() || !o.IsLive() || o.IsDestroyed()) continue;
@@ -177,10 +212,8 @@ void UiSystem::Hits(Vec2 screenPoint, OnHit&& onHit) const {
         [&](const GameObject& object, const Frame& frame) {
             if (frame.clipped && !frame.clip.Contains(screenPoint)) return;
             bool target = false;
-            for (const auto& c : object.Components())
-                if (const auto* g = dynamic_cast<const Graphic*>(c.get());
-                    g && g->enabled() && g->raycastTarget)
-                    target = true;
+            ForEachGraphic(object, PartsOf(object),
+                           [&](const Graphic& g) { target = target || (g.enabled() && g.raycastTarget); });
             if (!target) return;
             const Vec2 local = frame.toScreen.Inverse().Apply(screenPoint);
             if (frame.toScreen.Determinant() != 0.0f && frame.rect.Contains(local))
@@ -199,17 +232,16 @@ void UiSystem::Draw(RenderSystem& render) {
         if (frame.clipped && (frame.clip.width <= 0.0f || frame.clip.height <= 0.0f)) return;
         const SDL_Rect clip = ViewportPixels(frame.clip, height);
         bool clipSet = false;
-        for (const auto& c : object.Components()) {
-            auto* graphic = dynamic_cast<Graphic*>(c.get());
-            if (!graphic || !graphic->enabled()) continue;
+        ForEachGraphic(object, PartsOf(object), [&](Graphic& graphic) {
+            if (!graphic.enabled()) return;
             if (frame.clipped && !clipSet) {
                 painter.SetClip(&clip);
                 clipSet = true;
             }
             const float scale = ScaleOf(*frame.canvas);
-            graphic->Draw(UiDrawContext{render, flip * frame.toScreen, frame.rect, frame.alpha, scale,
-                                        frame.canvas->referencePixelsPerUnit});
-        }
+            graphic.Draw(UiDrawContext{render, flip * frame.toScreen, frame.rect, frame.alpha, scale,
+                                       frame.canvas->referencePixelsPerUnit});
+        });
         if (clipSet) painter.SetClip(nullptr);
     });
 }

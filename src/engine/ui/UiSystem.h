@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -10,7 +12,9 @@ namespace engine {
 
 class Button;
 class Canvas;
+class CanvasGroup;
 class Engine;
+class Graphic;
 class Input;
 class RectTransform;
 class RenderSystem;
@@ -72,8 +76,24 @@ private:
         Rect clip;
     };
 
+    // The components of an element the walks ask about. A tap walks the interface twice (the buttons, then
+    // the game asking whether the tap was on one), and a dynamic_cast for each component and question was
+    // most of its time, so they are found once for each structure of the scene: the structure changes
+    // whenever a component comes or goes, an object changes parent or objects are freed. Handed out by
+    // value, so a handler that changes the structure mid-walk leaves nothing dangling.
+    struct Parts {
+        const RectTransform* layout = nullptr;
+        const CanvasGroup* group = nullptr;
+        bool masked = false;
+        Graphic* graphic = nullptr;    // the first
+        bool severalGraphics = false;  // then they are looked up again, in component order
+    };
+    Parts PartsOf(const GameObject& object) const;
+    template <class F>
+    static void ForEachGraphic(const GameObject& object, const Parts& parts, F&& call);
+
     // The frame handed to `object`'s children: clipped to its rectangle when it carries a RectMask.
-    static Frame MaskedBy(const GameObject& object, const Frame& frame);
+    static Frame MaskedBy(const Parts& parts, const Frame& frame);
 
     Frame RootFrame(const Canvas& canvas, const GameObject& root) const;
     Frame ChildFrame(const Frame& parent, const GameObject& child) const;
@@ -95,6 +115,8 @@ private:
 
     Engine* engine_;
     std::vector<Canvas*> canvases_;
+    mutable std::unordered_map<const GameObject*, Parts> parts_;
+    mutable std::uint64_t partsFor_ = 0;  // the structure version parts_ holds for
     ObjectRef armed_;
     ObjectRef focused_;
 };

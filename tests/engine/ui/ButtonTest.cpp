@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
 #include "engine/ui/UiBuild.h"
 #include "engine/ui/UiSystem.h"
 
@@ -130,6 +135,74 @@ TEST_F(ButtonTest, AGroupThatComesGoesOrMovesAboveTheButtonCountsAtOnce) {
     group_->interactable = false;
     EXPECT_FALSE(button_->IsInteractable()) << "its own group switched off";
 }
+
+// The hit test keeps what it found on each element; a component that comes or goes after a first hit, or
+// an element that moves, must count for the very next one.
+struct StructureCase {
+    const char* name;
+    void (*change)(Scene& scene, GameObject& canvas, GameObject& panel, GameObject& button);
+    Vec2 point;
+    // Names of the hits, topmost first.
+    std::vector<std::string> hits;
+};
+
+void PrintTo(const StructureCase& c, std::ostream* os) { *os << c.name; }
+
+class ButtonStructureTest : public ButtonTest, public ::testing::WithParamInterface<StructureCase> {};
+
+TEST_P(ButtonStructureTest, ChangesBetweenTwoHitsCountForTheSecond) {
+    const StructureCase& c = GetParam();
+    // Sticks out above the panel, which clips it only once it carries a mask.
+    MakeImage(engine_.scene(), *panel_, "Above", UiLayout::Centered({100.0f, 100.0f}, {0.0f, 400.0f}),
+              nullptr);
+    (void)engine_.ui().RaycastAll(c.point);
+    c.change(engine_.scene(), *canvas_, *panel_, button_->gameObject());
+    std::vector<std::string> names;
+    for (const GameObject* hit : engine_.ui().RaycastAll(c.point)) names.push_back(hit->name);
+    EXPECT_EQ(names, c.hits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hits, ButtonStructureTest,
+    ::testing::Values(StructureCase{"GroupThatLetsRaycastsThrough",
+                                    [](Scene&, GameObject&, GameObject&, GameObject& button) {
+                                        button.AddComponent<CanvasGroup>().blocksRaycasts = false;
+                                    },
+                                    {90.0f, 160.0f},
+                                    {"Panel"}},
+                      StructureCase{"PanelImageTakenOff",
+                                    [](Scene& scene, GameObject&, GameObject& panel, GameObject&) {
+                                        scene.DestroyComponent(*panel.GetComponent<Image>());
+                                    },
+                                    {90.0f, 160.0f},
+                                    {"Play"}},
+                      StructureCase{"ImageAddedToTheCanvas",
+                                    [](Scene&, GameObject& canvas, GameObject&, GameObject&) {
+                                        canvas.AddComponent<Image>();
+                                    },
+                                    {10.0f, 10.0f},
+                                    {"Canvas"}},
+                      StructureCase{"SecondImageBesideAnOffOne",
+                                    [](Scene&, GameObject&, GameObject&, GameObject& button) {
+                                        button.GetComponent<Image>()->SetEnabled(false);
+                                        button.AddComponent<Image>();
+                                    },
+                                    {90.0f, 160.0f},
+                                    {"Play", "Panel"}},
+                      StructureCase{"MaskOnThePanel",
+                                    [](Scene&, GameObject&, GameObject& panel, GameObject&) {
+                                        panel.AddComponent<RectMask>();
+                                    },
+                                    {90.0f, 260.0f},
+                                    {}},
+                      StructureCase{"ButtonMovedOutOfThePanel",
+                                    [](Scene&, GameObject& canvas, GameObject&, GameObject& button) {
+                                        button.transform.SetParent(&canvas.transform, false);
+                                        button.transform.localPosition = {0.0f, 500.0f, 0.0f};
+                                    },
+                                    {90.0f, 160.0f},
+                                    {"Panel"}}),
+    [](const ::testing::TestParamInfo<StructureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ButtonTest, ClonedButtonTintsItsOwnImage) {
     GameObject& copy = engine_.scene().Instantiate(button_->gameObject(), panel_);
