@@ -166,10 +166,10 @@ bool AudioDevice::OutputFormat(int& rate, int& channels) {
 
 std::shared_ptr<AudioClip> AudioDevice::ClipFromSamples(const std::string& name,
                                                         const std::vector<std::int16_t>& samples) {
+    static_assert(kMixerFormat.format == AUDIO_S16SYS, "sound made in memory is signed 16-bit");
     Open();
-    Mix_Chunk* chunk = nullptr;
-    if (IsOpen() && kMixerFormat.format == AUDIO_S16SYS)
-        chunk = ChunkFromMixerSamples(samples.data(), samples.size() * sizeof(std::int16_t));
+    Mix_Chunk* chunk =
+        IsOpen() ? ChunkFromMixerSamples(samples.data(), samples.size() * sizeof(std::int16_t)) : nullptr;
     return std::make_shared<AudioClip>(name, chunk, chunk ? ChunkSeconds(*chunk) : 0.0f);
 }
 
