@@ -109,7 +109,7 @@ void AutoplayBot::BeforeFrame(engine::Engine& engine) {
     if (!player_) Bind();
     game::GameManager* manager = game::GameManager::Instance();
     if (witness_) witness_->seenThisFrame.clear();
-    if (AdvertScreenUp(engine) && CloseAdvert(engine)) return;
+    if (CloseAdvert(engine)) return;
     switch (manager->uIManager->gameState) {
         case game::GameState::MENU:
             // The start-up's loading screen covers the menu until the player's data is in, and the
@@ -133,15 +133,6 @@ void AutoplayBot::BeforeFrame(engine::Engine& engine) {
         default:
             break;
     }
-}
-
-bool AutoplayBot::AdvertScreenUp(engine::Engine& engine) {
-    const engine::Scene& scene = engine.scene();
-    if (advertScreenVersion_ != scene.ObjectsVersion()) {
-        advertScreenUp_ = scene.Find(kAdvertScreen) != nullptr;
-        advertScreenVersion_ = scene.ObjectsVersion();
-    }
-    return advertScreenUp_;
 }
 
 void AutoplayBot::GameOverFrame(engine::Engine& engine) {

@@ -62,9 +62,6 @@ private:
     void Bind();
     void PlayFrame(engine::Engine& engine);
     void GameOverFrame(engine::Engine& engine);
-    // Whether the advert screen is in the scene and active, looked up again only when objects came, went
-    // or turned active or inactive: asked every frame, and it stays the same for minutes.
-    bool AdvertScreenUp(engine::Engine& engine);
     void DrawAim();
     // The game just lost: goes on to its continue, or ends.
     void Lost(game::GameState state, int score);
@@ -95,8 +92,6 @@ private:
     long long gameOverFrames_ = 0;
     std::pair<int, int> advertsAtStart_;
     LandingPrediction landing_;
-    std::uint64_t advertScreenVersion_ = 0;
-    bool advertScreenUp_ = false;
     float aim_ = 0.0f;
     float lastError_ = 0.0f;
     bool haveLastError_ = false;

@@ -87,9 +87,6 @@ public:
     bool Loading() const { return loading_; }
     // An object became active or inactive in the hierarchy.
     void ObjectsChanged() { ++objectsVersion_; }
-    // Changes whenever an object comes, goes, or turns active or inactive: what Find answered holds as
-    // long as it stays the same.
-    std::uint64_t ObjectsVersion() const { return objectsVersion_; }
 
 private:
     struct RoutineEntry {
