@@ -76,7 +76,9 @@ void AudioDevice::Open() {
         return;
     }
     state_ = State::Open;
-    for (auto& [name, stream] : streams_) OpenStream(*stream);
+    // A clip whose file was missing is already silent, and said so.
+    for (auto& [name, stream] : streams_)
+        if (stream->IsStream()) OpenStream(*stream);
     for (const WaitingStart& start : std::exchange(waiting_, {})) {
         const int channel = start.voice.channel == kStreamVoice ? -1 : start.voice.channel;
         const Voice voice = Start(*start.clip, channel, start.loop, start.volume, start.voice.serial);

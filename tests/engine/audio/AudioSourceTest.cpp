@@ -330,6 +330,17 @@ TEST_F(AudioBeforeOpenTest, TheEngineOpensTheMixerAsItsSecondFrameBegins) {
     EXPECT_TRUE(engine_.audio().IsOpen());
 }
 
+TEST_F(AudioBeforeOpenTest, MissingAndBrokenStreamsAskedForBeforeTheMixerOpensAreLoggedOnceEach) {
+    testing::LogCapture log;
+    auto missing = engine_.audio().LoadStream("no_such_sound");
+    auto broken = engine_.audio().LoadStream("broken");
+    engine_.audio().Open();
+    EXPECT_TRUE(missing->IsSilent());
+    EXPECT_TRUE(broken->IsSilent());
+    EXPECT_EQ(log.CountContaining("no_such_sound"), 1);
+    EXPECT_EQ(log.CountContaining("broken.wav"), 1);
+}
+
 TEST_F(AudioBeforeOpenTest, AOneShotOpensTheMixerAtOnce) {
     AudioSource& efx = MakeSource("Effects");
     efx.PlayOneShot(Clip("long"));
