@@ -194,14 +194,8 @@ std::filesystem::path CurlHttpClient::AllowedFile(const std::string& path) const
     auto file = std::filesystem::weakly_canonical(path, error);
     if (error) return {};
     if (options_.fileRoots.empty()) return file;
-    const bool below =
-        std::any_of(options_.fileRoots.begin(), options_.fileRoots.end(), [&](const auto& folder) {
-            std::error_code rootError;
-            const auto root = std::filesystem::weakly_canonical(folder, rootError);
-            if (rootError || root.empty()) return false;
-            const auto [rootEnd, fileAt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-            return rootEnd == root.end();
-        });
+    const bool below = std::any_of(options_.fileRoots.begin(), options_.fileRoots.end(),
+                                   [&file](const auto& folder) { return InsideFolder(file, folder); });
     return below ? file : std::filesystem::path{};
 }
 

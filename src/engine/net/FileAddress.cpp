@@ -68,6 +68,17 @@ std::string AddressOfFile(const std::filesystem::path& file) {
                          "/.");
 }
 
+bool InsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::error_code error;
+    const auto root = std::filesystem::weakly_canonical(folder, error);
+    if (error || root.empty()) return false;
+    const auto canonical = std::filesystem::weakly_canonical(file, error);
+    if (error) return false;
+    const auto [rootEnd, fileAt] =
+        std::mismatch(root.begin(), root.end(), canonical.begin(), canonical.end());
+    return rootEnd == root.end();
+}
+
 std::string ReadFileBytes(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) return "no file " + path.string();

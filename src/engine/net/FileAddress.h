@@ -26,6 +26,10 @@ FileAddress ParseFileAddress(std::string_view url);
 // digits, "/-_.~" written as %XX, so the address reads back as the same file.
 std::string AddressOfFile(const std::filesystem::path& file);
 
+// Whether `file` lies in `folder` or below it once both are made absolute with every link followed, so
+// neither ".." nor a link leads out; never inside a folder that names nothing.
+bool InsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder);
+
 // Reads the whole regular file `path` into `bytes`; the reason when it cannot, or when it holds more than
 // `maxBytes`.
 std::string ReadFileBytes(const std::filesystem::path& path, std::size_t maxBytes, std::string& bytes);

@@ -25,17 +25,6 @@ std::string NameOf(const std::string& address) {
     return name;
 }
 
-bool Under(const std::filesystem::path& root, const std::filesystem::path& file) {
-    std::error_code error;
-    const auto canonicalRoot = std::filesystem::weakly_canonical(root, error);
-    if (error) return false;
-    const auto canonicalFile = std::filesystem::weakly_canonical(file, error);
-    if (error) return false;
-    const auto [rootEnd, fileAt] =
-        std::mismatch(canonicalRoot.begin(), canonicalRoot.end(), canonicalFile.begin(), canonicalFile.end());
-    return rootEnd == canonicalRoot.end();
-}
-
 MediaCache::Result Failure(VastErrorCode code, std::string error) {
     return {std::nullopt, code, std::move(error)};
 }
@@ -60,7 +49,7 @@ void MediaCache::Fetch(const std::string& address, Callback onDone) {
         if (!parsed.error.empty()) {
             onDone(Failure(VastErrorCode::FileNotFound,
                            "clip address '" + address + "' cannot be read (" + parsed.error + ")"));
-        } else if (!Under(options_.assetsDir, file)) {
+        } else if (!engine::InsideFolder(file, options_.assetsDir)) {
             onDone(
                 Failure(VastErrorCode::FileNotFound, "clip " + address + " is outside the game's own files"));
         } else if (!std::filesystem::is_regular_file(file, error)) {

@@ -54,5 +54,19 @@ TEST(FileBytesTest, AFileIsReadWholeUpToTheCap) {
               "no file " + (dir.Path() / "missing").string());
 }
 
+// Neither ".." nor a link leads out of a folder, and a folder that names nothing holds nothing.
+TEST(InsideFolderTest, OnlyWhatReallyLiesBelowTheFolder) {
+    const platform::testing::TempDir dir;
+    const auto assets = dir.Path() / "assets";
+    std::filesystem::create_directories(assets / "clips");
+    std::filesystem::create_directory_symlink(dir.Path(), assets / "out");
+    EXPECT_TRUE(InsideFolder(assets / "clips" / "promo.mp4", assets));
+    EXPECT_TRUE(InsideFolder(assets / "clips" / ".." / "icon.png", assets));
+    EXPECT_FALSE(InsideFolder(assets / ".." / "settings.sqlite", assets));
+    EXPECT_FALSE(InsideFolder(assets / "out" / "settings.sqlite", assets));
+    EXPECT_FALSE(InsideFolder(dir.Path() / "assets-copy" / "icon.png", assets));
+    EXPECT_FALSE(InsideFolder(assets / "icon.png", ""));
+}
+
 }  // namespace
 }  // namespace engine
